@@ -1,0 +1,108 @@
+#include "measure/length/float_extensions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/format.h"
+
+namespace hs {
+
+namespace {
+
+// Nearest integer of a single-precision quotient, an exact half to the even neighbour. Away
+// from ties this is floor(q + 0.5) / ceil(q - 0.5) evaluated in single precision, including the
+// rounding of that sum.
+float NearestInteger(float q) {
+  const float i = std::trunc(q);
+  const float f = q - i;  // exact; carries the sign of q
+  if (q >= 0.0f && f == 0.5f) return std::fmod(i, 2.0f) == 0.0f ? i : i + 1.0f;
+  if (q < 0.0f && f == -0.5f) return std::fmod(i, 2.0f) == 0.0f ? i : i - 1.0f;
+  if (q >= 0.0f) {
+    const float up = q + 0.5f;
+    return std::floor(up);
+  }
+  const float down = q - 0.5f;
+  return std::ceil(down);
+}
+
+float Snap(float q, ROUNDING roundTowards) {
+  switch (roundTowards) {
+    case ROUNDING::UP:
+      return std::ceil(q);
+    case ROUNDING::DOWN:
+      return std::floor(q);
+    default:
+      return NearestInteger(q);
+  }
+}
+
+// x as a whole number the way it reads when written with no fraction digits: first taken to 7
+// significant decimal digits, then to the nearest whole number with halves away from zero. The
+// two steps differ from a single rounding just below a half (12.4999995 reads 13).
+float WholeFrom7Digits(float x) {
+  if (!std::isfinite(x) || x == 0.0f) return x;
+  // d.dddddde±x: the 7 significant digits of |x|, correctly rounded. Only the digits and the
+  // exponent are read, so the locale's decimal point does not matter.
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(x)));
+  if (n <= 0 || n >= static_cast<int>(sizeof buf)) return x;
+  long long digits = 0;
+  int count = 0;
+  int pos = 0;
+  for (; pos < n && buf[pos] != 'e'; ++pos) {
+    if (buf[pos] >= '0' && buf[pos] <= '9') {
+      digits = digits * 10 + (buf[pos] - '0');
+      ++count;
+    }
+  }
+  if (count != 7 || pos >= n) return x;
+  const int exponent = std::atoi(buf + pos + 1);
+  // |x| = digits × 10^(exponent - 6).
+  const int shift = 6 - exponent;
+  double whole;
+  if (shift <= 0) {
+    whole = static_cast<double>(digits) * std::pow(10.0, -shift);
+  } else if (shift > 7) {
+    whole = 0.0;  // below 0.1
+  } else {
+    long long scale = 1;
+    for (int k = 0; k < shift; ++k) scale *= 10;
+    long long q = digits / scale;
+    if ((digits % scale) * 2 >= scale) ++q;
+    whole = static_cast<double>(q);
+  }
+  const float result = static_cast<float>(whole);
+  return x < 0.0f ? -result : result;
+}
+
+}  // namespace
+
+float FloatExtensions::ToNearestMultiple(float value, int32_t multiple, ROUNDING roundTowards) {
+  if (multiple <= 0) return value;
+  const float m = static_cast<float>(multiple);
+  const float q = value / m;
+  const float n = Snap(q, roundTowards);
+  return n * m;
+}
+
+float FloatExtensions::ToNearestMultiple(float value, float multiple, ROUNDING roundTowards) {
+  const float scaledValue = value * 100.0f;
+  const float scaledMultiple = multiple * 100.0f;
+  const float a = WholeFrom7Digits(scaledValue);
+  const float b = WholeFrom7Digits(scaledMultiple);
+  if (!std::isfinite(a) || !(b > 0.0f) || std::isinf(b)) return value;
+  const float q = a / b;
+  const float n = Snap(q, roundTowards);
+  const float hundredths = b * n;
+  return hundredths / 100.0f;
+}
+
+std::string LengthText(float length, float unitCalculation, const std::string& unit, char sep) {
+  const float v = unitCalculation * length;
+  return FormatRounded(static_cast<double>(v), 2, sep) + " " + unit;
+}
+
+std::string MarkText(int index, const std::string& unit) { return std::to_string(index) + unit; }
+
+}  // namespace hs

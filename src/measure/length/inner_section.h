@@ -1,0 +1,24 @@
+// The label pair of one ruler mark (and of a chain's total label): a label read from each side,
+// both turned by one pivot.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/scene_object.h"
+#include "platform/visuals.h"
+
+namespace hs {
+
+class InnerSection : public Component {
+ public:
+  const char* TypeName() const override { return "InnerSection"; }
+  void Describe(Value& out) const override;
+
+  Ref<TextLabel> frontLabel;
+  Ref<TextLabel> backLabel;
+  Ref<SceneObject> canvasPivot;
+
+  // Both labels show `text`.
+  void SetTexts(const std::string& text);
+};
+
+}  // namespace hs

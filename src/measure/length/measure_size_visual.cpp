@@ -1,0 +1,100 @@
+#include "measure/length/measure_size_visual.h"
+
+#include <limits>
+
+#include "measure/length/flatten_rotation.h"
+#include "measure/length/float_extensions.h"
+#include "measure/length/inner_section.h"
+#include "platform/engine.h"
+#include "settings/settings.h"
+
+namespace hs {
+
+SceneObject* MeasureSizeVisual::NewSection(Vec3 position, Quat rotation) {
+  return engine().Instantiate(sectionTemplate, position, rotation, sectionsParent.get());
+}
+
+void MeasureSizeVisual::SetPivot(SceneObject* section, Quat rotation) {
+  if (!section) return;
+  if (InnerSection* s = section->GetComponent<InnerSection>())
+    if (SceneObject* pivot = s->canvasPivot.get()) pivot->SetRotation(rotation);
+}
+
+void MeasureSizeVisual::NewVisuals(Vec3 start) {
+  startSection = NewSection(start, Quat::Identity());
+  endSection = NewSection(start, Quat::Identity());
+  if (startSection)
+    if (InnerSection* s = startSection->GetComponent<InnerSection>())
+      s->SetTexts(MarkText(0, settings->measurementUnitLength()));
+}
+
+void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
+  if (stop == lastStop) return;
+  const float spacing = settings->distanceBetweenMeasurementPoints();
+  const bool flat = settings->showMeasurementsFlat();
+  // Marks wanted: the whole spacings in the shown length, truncated towards zero. A spacing
+  // that is not positive gives no marks rather than an endless count.
+  float wanted = spacing > 0 ? distance / spacing : 0.0f;
+  if (!(wanted >= 0)) wanted = 0;
+  sections = wanted >= static_cast<float>(std::numeric_limits<int32_t>::max())
+                 ? std::numeric_limits<int32_t>::max()
+                 : static_cast<int32_t>(wanted);
+  direction = start == stop ? Vec3::Zero() : (stop - start).Normalized();
+  const Quat along = direction.IsZero() ? Quat::Identity() : Quat::LookRotation(direction);
+  const Quat flatPivot = FlattenRotation::Flatten(stop, start);
+
+  if (sections != lastSections) {
+    if (sections > lastSections) {
+      for (int32_t k = lastSections + 1; k <= sections; ++k) {
+        Vec3 position = start + direction * (spacing * static_cast<float>(k));
+        Quat pivot = Quat::LookRotation(direction);
+        SceneObject* section = NewSection(position, pivot);
+        innerSections.emplace_back(section);
+        if (flat) pivot = flatPivot;
+        if (section)
+          if (InnerSection* s = section->GetComponent<InnerSection>()) {
+            s->SetTexts(MarkText(k, settings->measurementUnitLength()));
+            if (SceneObject* p = s->canvasPivot.get()) p->SetRotation(pivot);
+          }
+      }
+    } else {
+      for (int32_t k = lastSections - 1; k >= sections; --k) {
+        if (k >= static_cast<int32_t>(innerSections.size())) continue;
+        Ref<SceneObject> gone = innerSections[static_cast<size_t>(k)];
+        innerSections.erase(innerSections.begin() + k);
+        engine().Destroy(gone);
+      }
+    }
+    lastSections = sections;
+  }
+
+  Quat p = along;
+  if (SceneObject* s = startSection.get()) s->SetRotation(p);
+  if (SceneObject* e = endSection.get()) e->SetPose(stop, p);
+  if (flat) p = flatPivot;
+  SetPivot(startSection.get(), p);
+  SetPivot(endSection.get(), p);
+  for (size_t i = 0; i < innerSections.size(); ++i) {
+    SceneObject* section = innerSections[i].get();
+    if (!section) continue;
+    section->SetPose(start + direction * (spacing * static_cast<float>(i + 1)), along);
+    SetPivot(section, p);
+  }
+  lastStop = stop;
+}
+
+void MeasureSizeVisual::Describe(Value& out) const {
+  const Engine& e = engine();
+  out.Set("sectionsParent", e.RefValue(sectionsParent));
+  out.Set("cylinderParent", e.RefValue(cylinderParent));
+  out.Set("cylinder", e.RefValue(cylinder));
+  out.Set("startSection", e.RefValue(startSection));
+  out.Set("endSection", e.RefValue(endSection));
+  out.Set("innerSections", e.RefList(innerSections));
+  out.Set("lastSections", Value::Int(lastSections));
+  out.Set("lastStop", Value::Vec(lastStop));
+  out.Set("sections", Value::Int(sections));
+  out.Set("direction", Value::Vec(direction));
+}
+
+}  // namespace hs

@@ -1,0 +1,51 @@
+// The ruler visual of one tape: marks at every whole multiple of the mark spacing, each with a
+// front and a back label, a start mark labelled zero, and an end mark that travels with the
+// tape's end. Marks are added and removed one at a time as the tape grows and shrinks; the
+// remaining ones are moved, never rebuilt. Also holds the tape's cylinder references.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/scene_object.h"
+#include "platform/template.h"
+#include "platform/visuals.h"
+
+namespace hs {
+
+class Settings;
+
+class MeasureSizeVisual : public Component {
+ public:
+  const char* TypeName() const override { return "MeasureSizeVisual"; }
+  void Describe(Value& out) const override;
+
+  // Set in the tape template.
+  Ref<SceneObject> sectionsParent;
+  Template sectionTemplate;
+  Ref<SceneObject> cylinderParent;
+  Ref<Renderer> cylinder;
+
+  // Given by the tape tool before NewVisuals.
+  Ref<Settings> settings;
+
+  Ref<SceneObject> startSection;
+  Ref<SceneObject> endSection;
+  std::vector<Ref<SceneObject>> innerSections;
+  int32_t lastSections = 0;
+  Vec3 lastStop;
+  int32_t sections = 0;
+  Vec3 direction;
+
+  // Creates the start and the end mark at `start`.
+  void NewVisuals(Vec3 start);
+  // Brings the marks up to date for a tape from start to stop whose shown length is `distance`.
+  void UpdateDistance(float distance, Vec3 start, Vec3 stop);
+
+ private:
+  SceneObject* NewSection(Vec3 position, Quat rotation);
+  void SetPivot(SceneObject* section, Quat rotation);
+};
+
+}  // namespace hs

@@ -1,0 +1,100 @@
+// The tape-measure tool, with its chain (multi-segment) mode.
+//
+// While enabled it watches the dominant controller after all per-frame work: the index
+// trigger starts a tape at the dominant measuring point, the tape follows that point (snapped
+// to distance and angle steps when snapping is on), its labels show the length, a tick marks
+// each change of length, a second trigger press fixes it, the lower face button discards it.
+// In chain mode the grip ends a segment and starts the next, and a total label floats at the
+// chain's centre.
+#pragma once
+
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/scene_object.h"
+#include "platform/template.h"
+
+namespace hs {
+
+class Settings;
+class MeasureSizeVisual;
+class InnerSection;
+enum class Hand;
+
+class OneDimension : public Component {
+ public:
+  const char* TypeName() const override { return "OneDimension"; }
+  void Describe(Value& out) const override;
+  void Start() override;
+  void LateUpdate() override;
+
+  // --- set in the scene ---
+  Ref<SceneObject> leftController, rightController;
+  Template tapeTemplate;
+  Ref<AudioPlayer> soundEffectAudioSource;
+  Ref<SceneObject> anglesCalc;
+  Template multiEditVisualTemplate;
+  Ref<SceneObject> followCamera;
+
+  // --- values ---
+  bool enable = true;
+  bool multiOneDimension = false;
+  bool canClick = true;
+  float soundEffectBetweenDistance = 0.01f;
+  float soundEffectWaitTime = 0.07f;
+  bool forceRightTrigger = false, forceRightGrip = false, forceRightAButton = false;
+
+  // --- working state ---
+  Ref<Settings> settings;
+  std::vector<Ref<SceneObject>> tapes;
+  Ref<SceneObject> currentlyEditing;
+  Ref<MeasureSizeVisual> currentlyEditingMeasureSizeVisual;
+  Ref<SceneObject> currentlyEditingCylinderTransform;
+  Vec3 initialPoint;
+  Vec3 lastFinal;
+  float lastDistanceLength = 0;
+  float lastDistanceTime = 0;
+
+  // --- chain state ---
+  bool currentlyEditingMulti = false;
+  std::vector<Vec3> multiPoints;
+  Vec3 multiStop;
+  Vec3 multiSsum, multiCenter;
+  Ref<SceneObject> currentMultiEditVisual;
+  Ref<InnerSection> currentMultiEditMeasureSizeVisual;
+  float currentMultiEditDistance = 0;
+  float currentMultiEditFullDistance = 0;
+  std::vector<Ref<SceneObject>> multiEditVisuals;
+  std::vector<Ref<SceneObject>> allMultiEditVisuals;
+  // Every chain's label with its press points, open or finished, for reports: the working lists
+  // above forget a chain's points when it finishes.
+  struct ChainRecord {
+    Ref<SceneObject> label;
+    std::vector<Vec3> points;
+  };
+  std::vector<ChainRecord> chainRecords;
+
+  // --- operations ---
+  void EnableMeasuring(bool b);
+  void EnableMultiMeasuring(bool b) { multiOneDimension = b; }
+  void ClearTapes();
+  void ClearMultiTapes();
+  void StartMeasure(bool leftHand);
+  void UpdateTape(SceneObject* tape, Vec3 initial, Vec3 final);
+  void UpdateDistanceLabel(SceneObject* canvas, float distance);
+  void UpdateMultiMeasurement(Vec3 final);
+  Vec3 GetMultiCenter();
+
+ private:
+  // Returns false when the frame step ends at once (after a cancel).
+  bool ChainStep();
+  bool Pressed(uint32_t button, Hand hand) const;
+  Hand DominantHand() const;
+  SceneObject* DominantPoint() const;
+  void DiscardChain();
+  std::string LengthTextOf(float distance) const;
+};
+
+}  // namespace hs

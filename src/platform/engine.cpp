@@ -1,0 +1,338 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace hs {
+
+namespace detail {
+void RegisterComponent(Engine& e, Component* c, unsigned moments) { e.RegisterComponent(c, moments); }
+void ScheduleWait(Sequence::Handle h, WaitKind kind, double seconds) {
+  h.promise().engine->ScheduleWait(h, kind, seconds);
+}
+}  // namespace detail
+
+// --- Component ---
+
+Component::~Component() = default;
+Engine& Component::engine() const { return object_->engine(); }
+SequenceHandle Component::StartSequence(Sequence s) { return engine().StartSequence(this, std::move(s)); }
+void Component::StopSequence(SequenceHandle h) { engine().StopSequence(h); }
+
+// --- Engine ---
+
+Engine::Engine(std::unique_ptr<PrefStore> store) : store_(std::move(store)) {
+  if (!store_) store_ = std::make_unique<MemoryPrefStore>();
+  SetCurrentLog(&device_.log);
+}
+
+Engine::~Engine() {
+  for (auto& w : waiting_)
+    if (w.handle) w.handle.destroy();
+  waiting_.clear();
+  roots_.clear();
+  if (CurrentLog() == &device_.log) SetCurrentLog(nullptr);
+}
+
+int Engine::RandomRange(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
+  return d(rng_);
+}
+
+SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
+  auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+  SceneObject* raw = obj.get();
+  if (parent) {
+    parent->AttachChild(std::move(obj));
+  } else {
+    AttachRoot(std::move(obj));
+  }
+  return raw;
+}
+
+void Engine::AttachRoot(std::unique_ptr<SceneObject> obj) {
+  obj->parent_ = nullptr;
+  AssignRootSiblingIndex(obj.get());
+  obj->worldDirty_ = true;
+  obj->InvalidateWorld();
+  roots_.push_back(std::move(obj));
+}
+
+void Engine::AssignRootSiblingIndex(SceneObject* obj) {
+  obj->siblingIndex_ = nextRootIndex_[obj->name_]++;
+}
+
+std::unique_ptr<SceneObject> Engine::DetachForReparent(SceneObject* obj) {
+  if (obj->parent_) return obj->parent_->DetachChild(obj);
+  for (size_t i = roots_.size(); i-- > 0;) {
+    if (roots_[i].get() == obj) {
+      auto out = std::move(roots_[i]);
+      roots_.erase(roots_.begin() + static_cast<long>(i));
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+SceneObject* Engine::Instantiate(const Template& t, SceneObject* parent) {
+  if (!t) return nullptr;
+  BuildScope scope(*this);
+  return t.build(*this, parent);
+}
+
+SceneObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation,
+                                 SceneObject* parent) {
+  if (!t) return nullptr;
+  BuildScope scope(*this);
+  SceneObject* obj = t.build(*this, parent);
+  if (obj) obj->SetPose(position, rotation);
+  return obj;
+}
+
+void Engine::DestroyTree(SceneObject* obj) {
+  if (obj->destroying_) return;
+  obj->destroying_ = true;
+  for (size_t i = 0; i < obj->components_.size(); ++i) {
+    Component* c = obj->components_[i].get();
+    EndSequencesOf(c);
+    c->OnDestroy();
+  }
+  for (size_t i = 0; i < obj->children_.size(); ++i) DestroyTree(obj->children_[i].get());
+}
+
+void Engine::Destroy(SceneObject* obj) {
+  if (!obj || obj->destroying_) return;
+  bool ancestorDying = false;
+  for (SceneObject* p = obj->parent_; p; p = p->parent_)
+    if (p->destroying_) ancestorDying = true;
+  DestroyTree(obj);
+  if (ancestorDying) return;  // freed with the ancestor
+  std::unique_ptr<SceneObject> owned = DetachForReparent(obj);
+  owned.reset();
+}
+
+std::string Engine::PathOf(const SceneObject* obj) const {
+  if (!obj) return {};
+  std::vector<const SceneObject*> chain;
+  for (const SceneObject* o = obj; o; o = o->Parent()) chain.push_back(o);
+  std::string out;
+  for (size_t i = chain.size(); i-- > 0;) {
+    if (!out.empty()) out += '/';
+    out += chain[i]->Name();
+    if (chain[i]->SiblingIndex() > 0) out += "[" + std::to_string(chain[i]->SiblingIndex()) + "]";
+  }
+  return out;
+}
+
+Value Engine::RefValue(const SceneObject* obj) const {
+  return obj ? Value::String(PathOf(obj)) : Value::Null();
+}
+
+SceneObject* Engine::FindByPath(const std::string& path) const {
+  std::vector<std::string> parts;
+  std::stringstream ss(path);
+  for (std::string part; std::getline(ss, part, '/');) parts.push_back(part);
+  auto label = [](const SceneObject* o) {
+    std::string s = o->Name();
+    if (o->SiblingIndex() > 0) s += "[" + std::to_string(o->SiblingIndex()) + "]";
+    return s;
+  };
+  const std::vector<std::unique_ptr<SceneObject>>* level = &roots_;
+  SceneObject* found = nullptr;
+  for (const std::string& part : parts) {
+    found = nullptr;
+    for (auto& o : *level)
+      if (label(o.get()) == part) { found = o.get(); break; }
+    if (!found) return nullptr;
+    level = &found->Children();
+  }
+  return found;
+}
+
+void Engine::RegisterComponent(Component* c, unsigned moments) {
+  c->moments_ = moments;
+  pendingStart_.emplace_back(c);
+  if (buildDepth_ > 0) {
+    pendingAwake_.emplace_back(c);
+  } else {
+    c->awoken_ = true;
+    c->Awake();
+  }
+}
+
+void Engine::FlushAwake() {
+  while (!pendingAwake_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingAwake_);
+    for (auto& r : batch) {
+      Component* c = r.get();
+      if (!c || c->awoken_) continue;
+      c->awoken_ = true;
+      c->Awake();
+    }
+  }
+}
+
+void Engine::RunStarts() {
+  std::vector<Ref<Component>> deferred;
+  while (!pendingStart_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingStart_);
+    for (auto& r : batch) {
+      Component* c = r.get();
+      if (!c || c->started_) continue;
+      if (!c->enabled || !c->object().ActiveInHierarchy()) {
+        deferred.push_back(r);  // starts once it is enabled on an active object
+        continue;
+      }
+      c->started_ = true;
+      if (c->moments_ & kMomentFixed) fixedList_.emplace_back(c);
+      if (c->moments_ & kMomentUpdate) updateList_.emplace_back(c);
+      if (c->moments_ & kMomentLate) lateList_.emplace_back(c);
+      c->Start();
+    }
+  }
+  pendingStart_ = std::move(deferred);
+}
+
+void Engine::RunList(std::vector<Ref<Component>>& list, void (Component::*moment)()) {
+  bool dead = false;
+  // Components started during this pass join from the next frame on.
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i].get();
+    if (!c) { dead = true; continue; }
+    if (!c->enabled || !c->object().ActiveInHierarchy()) continue;
+    (c->*moment)();
+  }
+  if (dead) list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<Component>& r) { return !r; }), list.end());
+}
+
+void Engine::Step(double dt) {
+  time_.frameCount++;
+  time_.timeAsDouble += dt;
+  time_.time = static_cast<float>(time_.timeAsDouble);
+  time_.deltaTime = static_cast<float>(dt);
+
+  // 0. Tracked anchors follow the headset (see TrackedAnchor).
+  for (auto& f : anchorUpdaters_) f();
+
+  // 1. Physics steps.
+  if (fixedDeltaTime > 0) {
+    while (physicsTime_ + fixedDeltaTime <= time_.timeAsDouble + 1e-9) {
+      physicsTime_ += fixedDeltaTime;
+      RunList(fixedList_, &Component::FixedUpdate);
+    }
+  }
+  // 2. Before-first-frame calls.
+  RunStarts();
+  // 3. Ordinary step.
+  RunList(updateList_, &Component::Update);
+  // 4. Sequences waiting for seconds or the next frame.
+  ResumeSequences(false);
+  // 5. Late step.
+  RunList(lateList_, &Component::LateUpdate);
+  // 6. Publish.
+  for (auto& f : frameListeners_) f();
+  // 7. End of frame.
+  ResumeSequences(true);
+
+  headset_.ClearPresses();
+}
+
+// --- sequences ---
+
+SequenceHandle Engine::StartSequence(Component* owner, Sequence s) {
+  Sequence::Handle h = s.Release();
+  if (!h) return {};
+  uint64_t id = nextSequenceId_++;
+  h.promise().engine = this;
+  h.promise().owner = owner;
+  h.promise().id = id;
+  Resume(h);
+  return {id};
+}
+
+void Engine::ScheduleWait(Sequence::Handle h, WaitKind kind, double seconds) {
+  const Sequence::promise_type& p = h.promise();
+  waiting_.push_back(Waiting{h, Ref<Component>(p.owner), p.id, kind,
+                             time_.timeAsDouble + seconds, time_.frameCount, pass_});
+}
+
+void Engine::Resume(Sequence::Handle h) {
+  Sequence::Handle outer = running_;
+  bool outerKill = killRunning_;
+  running_ = h;
+  killRunning_ = false;
+  h.resume();
+  bool kill = killRunning_;
+  running_ = outer;
+  killRunning_ = outerKill;
+  if (kill) {
+    // Stopped while it ran: drop the wait it may just have begun.
+    for (auto& w : waiting_)
+      if (w.handle == h) w.handle = nullptr;
+    h.destroy();
+  } else if (h.done()) {
+    h.destroy();
+  }
+}
+
+void Engine::ResumeSequences(bool endOfFrame) {
+  const uint64_t pass = ++pass_;
+  const size_t n = waiting_.size();
+  bool any = false;
+  for (size_t i = 0; i < n && i < waiting_.size(); ++i) {
+    Waiting& w = waiting_[i];
+    if (!w.handle || w.pass >= pass) continue;
+    bool ready = false;
+    switch (w.kind) {
+      case WaitKind::Seconds: ready = !endOfFrame && time_.timeAsDouble + 1e-9 >= w.wakeTime; break;
+      case WaitKind::NextFrame: ready = !endOfFrame && w.frame < time_.frameCount; break;
+      case WaitKind::EndOfFrame: ready = endOfFrame; break;
+      case WaitKind::None: break;
+    }
+    if (!ready) continue;
+    if (!w.owner) {  // owner gone: the sequence ends with it
+      w.handle.destroy();
+      w.handle = nullptr;
+      any = true;
+      continue;
+    }
+    Sequence::Handle h = w.handle;
+    w.handle = nullptr;  // tombstone; the vector may grow while h runs
+    any = true;
+    Resume(h);
+  }
+  if (any)
+    waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                  [](const Waiting& w) { return !w.handle; }),
+                   waiting_.end());
+}
+
+void Engine::StopSequence(SequenceHandle sh) {
+  if (!sh) return;
+  if (running_ && running_.promise().id == sh.id) {
+    killRunning_ = true;
+    return;
+  }
+  for (auto& w : waiting_) {
+    if (w.handle && w.id == sh.id) {
+      w.handle.destroy();
+      w.handle = nullptr;
+    }
+  }
+}
+
+void Engine::EndSequencesOf(Component* c) {
+  if (running_ && running_.promise().owner == c) killRunning_ = true;
+  for (auto& w : waiting_) {
+    if (w.handle && w.handle.promise().owner == c) {
+      w.handle.destroy();
+      w.handle = nullptr;
+    }
+  }
+}
+
+}  // namespace hs

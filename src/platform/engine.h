@@ -1,0 +1,152 @@
+// The engine: owns the scene, runs the frame, and carries the host's services.
+//
+// One frame (`Step(dt)`):
+//   0. tracked anchors take the headset's poses of this frame
+//   1. physics steps (zero or more fixed steps to catch up with the frame's time)
+//   2. before-first-frame calls of components created since the last frame
+//   3. Update of every enabled component on an active object
+//   4. sequences waiting for seconds or for the next frame resume
+//   5. LateUpdate
+//   6. the frame is published (frame listeners; a renderer mirrors what changed)
+//   7. sequences waiting for the end of the frame resume
+// then the headset's "went down this frame" button masks are cleared.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/device.h"
+#include "platform/headset.h"
+#include "platform/pref_store.h"
+#include "platform/scene_object.h"
+#include "platform/sequence.h"
+#include "platform/template.h"
+
+namespace hs {
+
+struct TimeInfo {
+  float time = 0;        // time of the current frame, seconds since start
+  float deltaTime = 0;   // the current frame time
+  double timeAsDouble = 0;
+  uint64_t frameCount = 0;
+};
+
+class Engine {
+ public:
+  // Without a store, the engine uses an in-memory one.
+  explicit Engine(std::unique_ptr<PrefStore> store = nullptr);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // --- services ---
+  const TimeInfo& Time() const { return time_; }
+  PrefStore& Store() { return *store_; }
+  Device& device() { return device_; }
+  Headset& headset() { return headset_; }
+  // Uniform random integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  int RandomRange(int minInclusive, int maxExclusive);
+  void SeedRandom(uint32_t seed) { rng_.seed(seed); }
+  float fixedDeltaTime = 0.02f;
+
+  // --- scene ---
+  SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Builds the template under `parent`, keeping the template's own local placement.
+  SceneObject* Instantiate(const Template& t, SceneObject* parent);
+  // Builds the template under `parent` and places it at a world position and rotation.
+  SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, SceneObject* parent);
+  // Immediate: destroy calls, children, detach. Nothing for none or an object already gone.
+  void Destroy(SceneObject* obj);
+  void Destroy(const Ref<SceneObject>& obj) { Destroy(obj.get()); }
+  const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+  // "A/B/C": names joined with "/", with "[i]" for the second and later siblings of a name.
+  std::string PathOf(const SceneObject* obj) const;
+  SceneObject* FindByPath(const std::string& path) const;
+  // A reference as a description shows it: the path of the object it names, or null.
+  Value RefValue(const SceneObject* obj) const;
+  Value RefValue(const Component* c) const { return RefValue(c ? &c->object() : nullptr); }
+  template <class T>
+  Value RefValue(const Ref<T>& r) const { return RefValue(r.get()); }
+  template <class T>
+  Value RefList(const std::vector<Ref<T>>& list) const {
+    Value v = Value::Array();
+    for (const auto& r : list) v.Push(RefValue(r.get()));
+    return v;
+  }
+
+  // Groups creations so that creation calls run once the whole group is built (used by
+  // Instantiate and by the scene set-up): components see each other's wiring in Awake.
+  class BuildScope {
+   public:
+    explicit BuildScope(Engine& e) : e_(e) { ++e_.buildDepth_; }
+    ~BuildScope() { if (--e_.buildDepth_ == 0) e_.FlushAwake(); }
+   private:
+    Engine& e_;
+  };
+
+  // --- the frame ---
+  void Step(double dt);
+  // Called in step 6 of every frame.
+  void AddFrameListener(std::function<void()> f) { frameListeners_.push_back(std::move(f)); }
+  // Called in step 0 of every frame, to move tracked objects to this frame's poses.
+  void AddAnchorUpdater(std::function<void()> f) { anchorUpdaters_.push_back(std::move(f)); }
+
+  // --- sequences (through Component::StartSequence) ---
+  SequenceHandle StartSequence(Component* owner, Sequence s);
+  void StopSequence(SequenceHandle h);
+  size_t RunningSequences() const { return waiting_.size(); }
+
+  // Engine bookkeeping used by SceneObject.
+  void RegisterComponent(Component* c, unsigned moments);
+  void AssignRootSiblingIndex(SceneObject* obj);
+  std::unique_ptr<SceneObject> DetachForReparent(SceneObject* obj);
+  void AttachRoot(std::unique_ptr<SceneObject> obj);
+  void ScheduleWait(Sequence::Handle h, WaitKind kind, double seconds);
+
+ private:
+  struct Waiting {
+    Sequence::Handle handle;
+    Ref<Component> owner;
+    uint64_t id;
+    WaitKind kind;
+    double wakeTime;
+    uint64_t frame;  // frame in which the wait began
+    uint64_t pass;   // resumption pass during which it began
+  };
+  void FlushAwake();
+  void RunStarts();
+  void RunList(std::vector<Ref<Component>>& list, void (Component::*moment)());
+  void ResumeSequences(bool endOfFrame);
+  void Resume(Sequence::Handle h);
+  void DestroyTree(SceneObject* obj);
+  void EndSequencesOf(Component* c);
+
+  TimeInfo time_;
+  double physicsTime_ = 0;
+  std::unique_ptr<PrefStore> store_;
+  Device device_;
+  Headset headset_;
+  std::mt19937 rng_{12345};
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::unordered_map<std::string, int> nextRootIndex_;
+  int buildDepth_ = 0;
+  std::vector<Ref<Component>> pendingAwake_;
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<Component>> fixedList_, updateList_, lateList_;
+  std::vector<Waiting> waiting_;
+  uint64_t nextSequenceId_ = 1;
+  Sequence::Handle running_ = nullptr;  // the sequence being resumed right now
+  bool killRunning_ = false;            // ...and it was stopped while it ran
+  uint64_t pass_ = 0;                   // sequence resumption pass, to skip fresh waits
+  std::vector<std::function<void()>> frameListeners_;
+  std::vector<std::function<void()>> anchorUpdaters_;
+};
+
+}  // namespace hs

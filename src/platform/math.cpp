@@ -1,0 +1,144 @@
+#include "platform/math.h"
+
+#include <algorithm>
+
+namespace hs {
+
+Quat Quat::AngleAxis(float degrees, Vec3 axis) {
+  Vec3 n = axis.Normalized();
+  if (n.IsZero()) return Identity();
+  float h = degrees * kDeg2Rad * 0.5f;
+  float s = std::sin(h);
+  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+}
+
+Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
+  Quat qx = AngleAxis(xDeg, Vec3::Right());
+  Quat qy = AngleAxis(yDeg, Vec3::Up());
+  Quat qz = AngleAxis(zDeg, Vec3::Forward());
+  return qy * qx * qz;
+}
+
+Mat3 Mat3::FromQuat(Quat q) {
+  float x = q.x, y = q.y, z = q.z, w = q.w;
+  Mat3 r;
+  r.m[0][0] = 1 - 2 * (y * y + z * z);
+  r.m[0][1] = 2 * (x * y - z * w);
+  r.m[0][2] = 2 * (x * z + y * w);
+  r.m[1][0] = 2 * (x * y + z * w);
+  r.m[1][1] = 1 - 2 * (x * x + z * z);
+  r.m[1][2] = 2 * (y * z - x * w);
+  r.m[2][0] = 2 * (x * z - y * w);
+  r.m[2][1] = 2 * (y * z + x * w);
+  r.m[2][2] = 1 - 2 * (x * x + y * y);
+  return r;
+}
+
+Quat Mat3::ToQuat() const {
+  // Shepperd's method: pick the largest diagonal term for stability.
+  float trace = m[0][0] + m[1][1] + m[2][2];
+  Quat q;
+  if (trace > 0) {
+    float s = std::sqrt(trace + 1.0f) * 2;
+    q = {(m[2][1] - m[1][2]) / s, (m[0][2] - m[2][0]) / s, (m[1][0] - m[0][1]) / s, 0.25f * s};
+  } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+    float s = std::sqrt(1.0f + m[0][0] - m[1][1] - m[2][2]) * 2;
+    q = {0.25f * s, (m[0][1] + m[1][0]) / s, (m[0][2] + m[2][0]) / s, (m[2][1] - m[1][2]) / s};
+  } else if (m[1][1] > m[2][2]) {
+    float s = std::sqrt(1.0f + m[1][1] - m[0][0] - m[2][2]) * 2;
+    q = {(m[0][1] + m[1][0]) / s, 0.25f * s, (m[1][2] + m[2][1]) / s, (m[0][2] - m[2][0]) / s};
+  } else {
+    float s = std::sqrt(1.0f + m[2][2] - m[0][0] - m[1][1]) * 2;
+    q = {(m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, 0.25f * s, (m[1][0] - m[0][1]) / s};
+  }
+  q = q.Normalized();
+  // Keep w non-negative so equal rotations read back alike.
+  if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
+  return q;
+}
+
+Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
+  Vec3 f = forward.Normalized();
+  if (f.IsZero()) return Identity();
+  Vec3 x = Cross(up, f).Normalized();
+  if (x.IsZero()) return FromToRotation(Vec3::Forward(), f);
+  Vec3 y = Cross(f, x);
+  Mat3 r;
+  r.m[0][0] = x.x; r.m[0][1] = y.x; r.m[0][2] = f.x;
+  r.m[1][0] = x.y; r.m[1][1] = y.y; r.m[1][2] = f.y;
+  r.m[2][0] = x.z; r.m[2][1] = y.z; r.m[2][2] = f.z;
+  return r.ToQuat();
+}
+
+Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
+  Vec3 a = from.Normalized(), b = to.Normalized();
+  if (a.IsZero() || b.IsZero()) return Identity();
+  float d = Dot(a, b);
+  if (d >= 1.0f - 1e-7f) return Identity();
+  if (d <= -1.0f + 1e-7f) {
+    // Opposite directions: half a turn about any axis perpendicular to a.
+    Vec3 axis = Cross(Vec3::Right(), a);
+    if (axis.SqrMagnitude() < 1e-6f) axis = Cross(Vec3::Up(), a);
+    axis = axis.Normalized();
+    return {axis.x, axis.y, axis.z, 0};
+  }
+  Vec3 c = Cross(a, b);
+  return Quat{c.x, c.y, c.z, 1.0f + d}.Normalized();
+}
+
+float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+float Angle(Quat a, Quat b) {
+  float d = std::min(std::fabs(Dot(a, b)), 1.0f);
+  return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;
+}
+
+Quat Quat::Slerp(Quat a, Quat b, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  float d = Dot(a, b);
+  if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+  if (d > 0.9995f) {
+    Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+           a.w + (b.w - a.w) * t};
+    return r.Normalized();
+  }
+  float th = std::acos(d);
+  float s = std::sin(th);
+  float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
+              a.w * wa + b.w * wb}.Normalized();
+}
+
+Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
+  float angle = Angle(from, to);
+  if (angle <= maxDegrees || angle == 0.0f) return to;
+  return Slerp(from, to, maxDegrees / angle);
+}
+
+namespace {
+float Wrap360(float deg) {
+  float r = std::fmod(deg, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+}  // namespace
+
+Vec3 Quat::EulerAngles() const {
+  Mat3 r = Mat3::FromQuat(*this);
+  // x from atan2 rather than asin keeps full precision close to ±90°.
+  float cx = std::hypot(r.m[0][2], r.m[2][2]);
+  float x = std::atan2(-r.m[1][2], cx) * kRad2Deg;
+  float y, z;
+  if (cx < 1e-6f) {
+    // Gimbal lock at x = ±90°: put the whole turn into y, z = 0.
+    y = std::atan2(-r.m[2][0], r.m[0][0]) * kRad2Deg;
+    z = 0.0f;
+  } else {
+    y = std::atan2(r.m[0][2], r.m[2][2]) * kRad2Deg;
+    z = std::atan2(r.m[1][0], r.m[1][1]) * kRad2Deg;
+  }
+  return {Wrap360(x), Wrap360(y), Wrap360(z)};
+}
+
+}  // namespace hs

@@ -1,0 +1,138 @@
+// A scene object: a name, an active flag, a transform under a parent, components and children.
+//
+// World position and rotation are derived from the local ones and the parent's, cached and
+// invalidated on change; they can also be set directly. Every change records the frame it
+// happened in (`ChangedFrame`), so a renderer can mirror only what changed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace hs {
+
+class Engine;
+
+namespace detail {
+void RegisterComponent(Engine& e, Component* c, unsigned moments);
+}
+
+class SceneObject : public Entity {
+ public:
+  SceneObject(Engine& engine, std::string name);
+  ~SceneObject() override;
+
+  Engine& engine() const { return *engine_; }
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name);
+  // Index among siblings of the same name, in order of arrival; never reused.
+  int SiblingIndex() const { return siblingIndex_; }
+
+  bool ActiveSelf() const { return active_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+
+  SceneObject* Parent() const { return parent_; }
+  const std::vector<std::unique_ptr<SceneObject>>& Children() const { return children_; }
+  // Direct child by name (the first one), or nullptr.
+  SceneObject* Find(std::string_view name) const;
+  // Moves this object under `parent` (nullptr: a root). With keepWorld, the world pose stays.
+  void SetParent(SceneObject* parent, bool keepWorld = true);
+
+  // --- transform, local ---
+  Vec3 LocalPosition() const { return localPosition_; }
+  Quat LocalRotation() const { return localRotation_; }
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalScale(Vec3 s);
+  void SetLocalPose(Vec3 p, Quat q);
+
+  // --- transform, world ---
+  Vec3 Position() const { UpdateWorld(); return worldPosition_; }
+  Quat Rotation() const { UpdateWorld(); return worldRotation_; }
+  Vec3 LossyScale() const { UpdateWorld(); return worldScale_; }
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetPose(Vec3 p, Quat q);
+  Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+  Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+  Vec3 Up() const { return Rotation() * Vec3::Up(); }
+  Vec3 Right() const { return Rotation() * Vec3::Right(); }
+  // Turns the forward axis towards `target` (world position), up as close as possible to `up`.
+  void LookAt(Vec3 target, Vec3 up = Vec3::Up());
+  // Turns by Euler angles about the object's own axes.
+  void Rotate(Vec3 eulerDegrees);
+  // Moves along the object's own axes.
+  void Translate(Vec3 delta);
+  Vec3 TransformPoint(Vec3 local) const;
+
+  // --- components ---
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    detail::RegisterComponent(*engine_, raw, MomentsOf<T>());
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  // This object or a descendant, depth first; with activeOnly, inactive objects are skipped.
+  template <class T>
+  T* GetComponentInChildren(bool activeOnly = true) const {
+    if (activeOnly && !active_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (auto& ch : children_)
+      if (T* t = ch->GetComponentInChildren<T>(activeOnly)) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+  uint64_t ChangedFrame() const { return changedFrame_; }
+  void MarkChanged();
+
+  // Engine bookkeeping.
+  bool destroying_ = false;
+
+ private:
+  friend class Engine;
+  void AttachComponent(std::unique_ptr<Component> c);
+  void AttachChild(std::unique_ptr<SceneObject> child);
+  std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
+  void InvalidateWorld();
+  void UpdateWorld() const;
+  void AssignSiblingIndex();
+
+  Engine* engine_;
+  std::string name_;
+  int siblingIndex_ = 0;
+  bool active_ = true;
+  SceneObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::unordered_map<std::string, int> nextSiblingIndex_;
+
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::One();
+  mutable bool worldDirty_ = true;
+  mutable Vec3 worldPosition_;
+  mutable Quat worldRotation_;
+  mutable Vec3 worldScale_ = Vec3::One();
+  uint64_t changedFrame_ = 0;
+};
+
+}  // namespace hs

@@ -1,0 +1,29 @@
+#include "platform/tracked_anchor.h"
+
+#include "platform/engine.h"
+
+namespace hs {
+
+void TrackedAnchor::Awake() {
+  Ref<TrackedAnchor> self(this);
+  engine().AddAnchorUpdater([self] {
+    if (TrackedAnchor* a = self.get()) a->Follow();
+  });
+  Follow();
+}
+
+void TrackedAnchor::Follow() {
+  const Headset& h = engine().headset();
+  Pose p;
+  switch (source) {
+    case TrackedSource::Head: p = h.head; break;
+    case TrackedSource::LeftController: p = h.controllers[0].pose; break;
+    case TrackedSource::RightController: p = h.controllers[1].pose; break;
+    case TrackedSource::LeftHand: p = h.hands[0]; break;
+    case TrackedSource::RightHand: p = h.hands[1]; break;
+  }
+  if (!object().Position().Identical(p.position) || !object().Rotation().Identical(p.rotation))
+    object().SetPose(p.position, p.rotation);
+}
+
+}  // namespace hs

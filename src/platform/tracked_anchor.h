@@ -1,0 +1,23 @@
+// Puts its object at one of the headset's tracked poses at the start of every frame, before any
+// component runs: the head, a controller or a tracked hand.
+#pragma once
+
+#include "platform/component.h"
+
+namespace hs {
+
+enum class TrackedSource { Head, LeftController, RightController, LeftHand, RightHand };
+
+class TrackedAnchor : public Component {
+ public:
+  explicit TrackedAnchor(TrackedSource s) : source(s) {}
+  const char* TypeName() const override { return "TrackedAnchor"; }
+  bool IsPlatformComponent() const override { return true; }
+  void Awake() override;
+  // Moves the object to the source's current pose.
+  void Follow();
+
+  TrackedSource source;
+};
+
+}  // namespace hs

@@ -1,0 +1,72 @@
+#include "platform/value.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace hs {
+
+Value Value::Float(float f) {
+  // Shortest of 6..9 significant digits that reads back to the same float.
+  char buf[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+  return Number(std::strtod(buf, nullptr));
+}
+
+Value Value::Vec(Vec3 p) {
+  Value v = Array();
+  v.Push(Float(p.x)); v.Push(Float(p.y)); v.Push(Float(p.z));
+  return v;
+}
+Value Value::Vec(Vec2 p) {
+  Value v = Array();
+  v.Push(Float(p.x)); v.Push(Float(p.y));
+  return v;
+}
+Value Value::Rotation(Quat q) {
+  Value v = Array();
+  v.Push(Float(q.x)); v.Push(Float(q.y)); v.Push(Float(q.z)); v.Push(Float(q.w));
+  return v;
+}
+Value Value::Colour(Color c) {
+  Value v = Array();
+  v.Push(Float(c.r)); v.Push(Float(c.g)); v.Push(Float(c.b)); v.Push(Float(c.a));
+  return v;
+}
+Value Value::Floats(const std::vector<float>& fs) {
+  Value v = Array();
+  for (float f : fs) v.Push(Float(f));
+  return v;
+}
+Value Value::Vecs(const std::vector<Vec3>& ps) {
+  Value v = Array();
+  for (const Vec3& p : ps) v.Push(Vec(p));
+  return v;
+}
+Value Value::Ints(const std::vector<int32_t>& is) {
+  Value v = Array();
+  for (int32_t i : is) v.Push(Int(i));
+  return v;
+}
+Value Value::Strings(const std::vector<std::string>& ss) {
+  Value v = Array();
+  for (const auto& s : ss) v.Push(String(s));
+  return v;
+}
+
+const Value* Value::Find(const std::string& name) const {
+  for (const auto& [k, v] : members_)
+    if (k == name) return &v;
+  return nullptr;
+}
+
+Value& Value::Set(std::string name, Value v) {
+  for (auto& [k, existing] : members_)
+    if (k == name) { existing = std::move(v); return existing; }
+  members_.emplace_back(std::move(name), std::move(v));
+  return members_.back().second;
+}
+
+}  // namespace hs

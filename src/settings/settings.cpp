@@ -1,0 +1,220 @@
+#include "settings/settings.h"
+
+#include <cmath>
+
+#include "measure/area/two_dimension.h"
+#include "measure/length/one_dimension.h"
+#include "platform/engine.h"
+#include "platform/headset.h"
+
+namespace hs {
+
+Ref<Settings> Settings::Instance;
+
+PrefStore& Settings::store() const { return engine().Store(); }
+
+void Settings::Awake() {
+  Instance = this;  // a later hub replaces an earlier one
+  if (store().HasKey("firstStart")) {
+    LoadSettingsFromPrefs();
+  } else {
+    CreateNewPrefs();
+  }
+  if (newTestSettingSpec)
+    newTestSetting = Setting(store(), newTestSettingSpec->type, newTestSettingSpec->name,
+                             newTestSettingSpec->defaultValue);
+}
+
+void Settings::LoadSettingsFromPrefs() {
+  SetMeasuringMode(store().GetString("measuringMode"));
+  SetPlayMusic(store().GetInt("playMusic") != 0);
+}
+
+void Settings::CreateNewPrefs() {
+  PrefStore& s = store();
+  s.SetFloat("distanceBetweenMeasurementPoints", distanceBetweenMeasurementPoints_);
+  s.SetInt("snapToAngles", snapToAngles_ ? 1 : 0);
+  s.SetInt("snapAngle", snapAngle_);
+  s.SetInt("snapToDistance", snapToDistance_ ? 1 : 0);
+  s.SetFloat("snapDistance", snapDistance_);
+  s.SetInt("snapToGrid", snapToGrid_ ? 1 : 0);
+  s.SetFloat("snapGridDistance", snapGridDistance_);
+  // The stored hand follows the headset; the option in memory keeps its default.
+  s.SetInt("dominantHandRight", engine().headset().dominantHand == Handedness::Right ? 1 : 0);
+  s.SetInt("playMusic", playMusic_ ? 1 : 0);
+  s.SetInt("firstStart", 1);
+}
+
+void Settings::SetMeasuringMode(const std::string& s) {
+  if (s == "1d") {
+    if (oneD) oneD->enable = true;
+    if (twoD) twoD->enable = false;
+  } else if (s == "2d") {
+    if (oneD) oneD->enable = false;
+    if (twoD) twoD->enable = true;
+  }
+  store().SetString("measuringMode", s);
+  measuringModeUpdated.Invoke();
+}
+
+void Settings::SetPlayMusic(bool b) {
+  playMusic_ = b;
+  store().SetInt("playMusic", b ? 1 : 0);
+  playMusicUpdated.Invoke();
+}
+
+void Settings::SetDistanceBetweenMeasurementPoints(float distance) {
+  distanceBetweenMeasurementPoints_ = distance;
+  measurementUnitLength_ = std::floor(distance) < 1.0f ? "cm" : "m";
+  store().SetFloat("distanceBetweenMeasurementPoints", distance);
+  distanceBetweenMeasurementPointsUpdated.Invoke();
+}
+
+void Settings::SetMeasurementUnit(const std::string& s) {
+  measurementUnitLength_ = s;
+  store().SetString("measurementUnit", s);
+  measurementUnitUpdated.Invoke();
+}
+
+void Settings::SetSnapToAngles(bool b) {
+  snapToAngles_ = b;
+  store().SetInt("snapToAngles", b ? 1 : 0);
+  snapToAnglesUpdated.Invoke();
+}
+
+void Settings::SetSnapAngle(int32_t angle) {
+  snapAngle_ = angle;
+  store().SetInt("snapAngle", angle);
+  snapAngleUpdated.Invoke();
+}
+
+void Settings::SetSnapToDistance(bool b) {
+  snapToDistance_ = b;
+  store().SetInt("snapToDistance", b ? 1 : 0);
+  snapToDistanceUpdated.Invoke();
+}
+
+void Settings::SetSnapDistance(float distance) {
+  snapDistance_ = distance;
+  store().SetFloat("snapDistance", distance);
+  snapDistanceUpdated.Invoke();
+}
+
+void Settings::SetSnapToGrid(bool b) {
+  snapToGrid_ = b;
+  store().SetInt("snapToGrid", b ? 1 : 0);
+  snapToGridUpdated.Invoke();
+}
+
+void Settings::SetSnapGridDistance(float distance) {
+  snapGridDistance_ = distance;
+  store().SetFloat("snapGridDistance", distance);
+  snapGridDistanceUpdated.Invoke();
+}
+
+void Settings::SetSnapToGridUnitLength(const std::string& s) {
+  snapToGridUnitLength_ = s;
+  store().SetString("snapToGridUnitLength", s);
+  snapToGridUnitLengthUpdated.Invoke();
+}
+
+// --- passthrough style ---
+
+void Settings::SetPassthroughContrast(float f) {
+  passthroughContrast_ = f;
+  SetPrefs("float", "passthroughContrast", f);
+  passthroughContrastUpdated.Invoke();
+}
+
+void Settings::SetPassthroughBrightness(float f) {
+  passthroughBrightness_ = f;
+  SetPrefs("float", "passthroughBrightness", f);
+  passthroughBrightnessUpdated.Invoke();
+}
+
+void Settings::SetPassthroughPosterize(float f) {
+  passthroughPosterize_ = f;
+  SetPrefs("float", "passthroughPosterize", f);
+  passthroughPosterizeUpdated.Invoke();
+}
+
+void Settings::SetPassthroughEdgeEnabled(bool b) {
+  passthroughEdgeEnabled_ = b;
+  SetPrefs("bool", "passthroughEdgeEnabled", b);
+  passthroughEdgeEnabledUpdated.Invoke();
+}
+
+void Settings::SetPassthroughEdge(Color color) {
+  passthroughEdge_ = color;
+  SetPrefs("color", "passthroughEdge", color);
+  passthroughEdgeUpdated.Invoke();
+}
+
+bool Settings::SetPassthroughGradient(int key, Color color) {
+  if (key < 0 || key > 1) return false;
+  passthroughGradient_[static_cast<size_t>(key)] = color;
+  SetPrefs("color", "passthroughGradient" + std::to_string(key), color);
+  passthroughGradientUpdated.Invoke();
+  return true;
+}
+
+float Settings::GetPassthroughContrast() const { return store().GetFloat("passthroughContrast"); }
+float Settings::GetPassthroughBrightness() const { return store().GetFloat("passthroughBrightness"); }
+float Settings::GetPassthroughPosterize() const { return store().GetFloat("passthroughPosterize"); }
+bool Settings::GetPassthroughEdgeEnabled() const { return store().GetInt("passthroughEdgeEnabled") != 0; }
+Color Settings::GetPassthroughEdge() const { return prefs::ReadColor(store(), "passthroughEdge"); }
+Color Settings::GetPassthroughGradient(int key) const {
+  return prefs::ReadColor(store(), "passthroughGradient" + std::to_string(key));
+}
+
+// --- codec ---
+
+Boxed Settings::LoadPrefs(const std::string& type, const std::string& key) const {
+  return prefs::Load(store(), type, key);
+}
+
+bool Settings::SetPrefs(const std::string& type, const std::string& key, const Boxed& value) {
+  return prefs::Store(store(), type, key, value);
+}
+
+void Settings::ClearPrefs() {
+  if (!engine().device().developmentBuild) return;
+  store().DeleteAll();
+  store().Save();
+}
+
+void Settings::SaveYourBool() {
+  store().SetInt("yourBool", yourBool_ ? 1 : 0);
+  yourBool_ = store().GetInt("yourBool") != 0;
+}
+
+void Settings::Describe(Value& out) const {
+  out.Set("measuringMode", Value::String(measuringMode_));
+  out.Set("distanceBetweenMeasurementPoints", Value::Float(distanceBetweenMeasurementPoints_));
+  out.Set("measurementUnitLength", Value::String(measurementUnitLength_));
+  out.Set("measurementUnitArea", Value::String(measurementUnitArea_));
+  out.Set("measurementUnitCalculation", Value::Float(measurementUnitCalculation_));
+  out.Set("snapToAngles", Value::Bool(snapToAngles_));
+  out.Set("snapAngle", Value::Int(snapAngle_));
+  out.Set("snapAngleUnit", Value::String(snapAngleUnit_));
+  out.Set("snapToDistance", Value::Bool(snapToDistance_));
+  out.Set("snapDistance", Value::Float(snapDistance_));
+  out.Set("snapToGrid", Value::Bool(snapToGrid_));
+  out.Set("snapGridDistance", Value::Float(snapGridDistance_));
+  out.Set("snapToGridUnitLength", Value::String(snapToGridUnitLength_));
+  out.Set("dominantHandRight", Value::Bool(dominantHandRight_));
+  out.Set("displayingUIPointers", Value::Bool(displayingUIPointers_));
+  out.Set("showMeasurementsFlat", Value::Bool(showMeasurementsFlat_));
+  out.Set("playMusic", Value::Bool(playMusic_));
+  out.Set("passthroughContrast", Value::Float(passthroughContrast_));
+  out.Set("passthroughBrightness", Value::Float(passthroughBrightness_));
+  out.Set("passthroughPosterize", Value::Float(passthroughPosterize_));
+  out.Set("passthroughEdgeEnabled", Value::Bool(passthroughEdgeEnabled_));
+  out.Set("passthroughEdge", Value::Colour(passthroughEdge_));
+  Value g = Value::Array();
+  for (const Color& c : passthroughGradient_) g.Push(Value::Colour(c));
+  out.Set("passthroughGradient", std::move(g));
+  out.Set("yourBool", Value::Bool(yourBool_));
+}
+
+}  // namespace hs

@@ -1,0 +1,151 @@
+// The options hub: every user option with its construction default, written through to the
+// preference store by its setter, with one change event per persisted option.
+//
+// `Settings::Instance` names the live hub from its creation on; every other component reads
+// the options directly and changes them only through the operations below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/event.h"
+#include "platform/math.h"
+#include "settings/prefs_codec.h"
+#include "settings/setting.h"
+
+namespace hs {
+
+class OneDimension;
+class TwoDimension;
+class SceneObject;
+
+class Settings : public Component {
+ public:
+  static Ref<Settings> Instance;
+
+  const char* TypeName() const override { return "Settings"; }
+  void Describe(Value& out) const override;
+  void Awake() override;
+
+  // --- options (read-only outside this class) ---
+  const std::string& measuringMode() const { return measuringMode_; }
+  float distanceBetweenMeasurementPoints() const { return distanceBetweenMeasurementPoints_; }
+  const std::string& measurementUnitLength() const { return measurementUnitLength_; }
+  const std::string& measurementUnitArea() const { return measurementUnitArea_; }
+  float measurementUnitCalculation() const { return measurementUnitCalculation_; }
+  bool snapToAngles() const { return snapToAngles_; }
+  int32_t snapAngle() const { return snapAngle_; }
+  const std::string& snapAngleUnit() const { return snapAngleUnit_; }
+  bool snapToDistance() const { return snapToDistance_; }
+  float snapDistance() const { return snapDistance_; }
+  bool snapToGrid() const { return snapToGrid_; }
+  float snapGridDistance() const { return snapGridDistance_; }
+  const std::string& snapToGridUnitLength() const { return snapToGridUnitLength_; }
+  bool dominantHandRight() const { return dominantHandRight_; }
+  bool displayingUIPointers() const { return displayingUIPointers_; }
+  bool showMeasurementsFlat() const { return showMeasurementsFlat_; }
+  bool playMusic() const { return playMusic_; }
+  float passthroughContrast() const { return passthroughContrast_; }
+  float passthroughBrightness() const { return passthroughBrightness_; }
+  float passthroughPosterize() const { return passthroughPosterize_; }
+  bool passthroughEdgeEnabled() const { return passthroughEdgeEnabled_; }
+  Color passthroughEdge() const { return passthroughEdge_; }
+  const std::array<Color, 2>& passthroughGradient() const { return passthroughGradient_; }
+  bool yourBool() const { return yourBool_; }
+
+  // --- persisting setters: option, store write, event ---
+  void SetPlayMusic(bool b);
+  void SetSnapToAngles(bool b);
+  void SetSnapAngle(int32_t angle);
+  void SetSnapToGrid(bool b);
+  void SetSnapGridDistance(float distance);
+  void SetSnapToGridUnitLength(const std::string& s);
+
+  // --- passthrough style: stored through the codec (which saves); getters read the store ---
+  void SetPassthroughContrast(float f);
+  void SetPassthroughBrightness(float f);
+  void SetPassthroughPosterize(float f);
+  void SetPassthroughEdgeEnabled(bool b);
+  void SetPassthroughEdge(Color color);
+  // Only the keys 0 and 1 exist; any other changes nothing and returns false.
+  bool SetPassthroughGradient(int key, Color color);
+  float GetPassthroughContrast() const;
+  float GetPassthroughBrightness() const;
+  float GetPassthroughPosterize() const;
+  bool GetPassthroughEdgeEnabled() const;
+  Color GetPassthroughEdge() const;
+  Color GetPassthroughGradient(int key) const;
+
+  // --- unpersisted state ---
+  void SetDominantHand(bool right) { dominantHandRight_ = right; }
+  void SetDisplayingUIPointers(bool b) { displayingUIPointers_ = b; }
+
+  // --- codec ---
+  Boxed LoadPrefs(const std::string& type, const std::string& key) const;
+  bool SetPrefs(const std::string& type, const std::string& key, const Boxed& value);
+
+  // --- maintenance ---
+  // In a development build: deletes every key and saves. Otherwise nothing.
+  void ClearPrefs();
+  void SaveYourBool();
+  void SetYourBool(bool b) { yourBool_ = b; }
+
+  // --- change events ---
+  ChangeEvent distanceBetweenMeasurementPointsUpdated, measurementUnitUpdated, snapToAnglesUpdated,
+      snapAngleUpdated, snapToDistanceUpdated, snapDistanceUpdated, snapToGridUpdated,
+      snapGridDistanceUpdated, measuringModeUpdated, snapToGridUnitLengthUpdated,
+      playMusicUpdated, passthroughGradientUpdated, passthroughEdgeUpdated,
+      passthroughEdgeEnabledUpdated, passthroughBrightnessUpdated, passthroughContrastUpdated,
+      passthroughPosterizeUpdated;
+
+  // --- scene references ---
+  Ref<OneDimension> oneD;
+  Ref<TwoDimension> twoD;
+  Ref<SceneObject> handMenu;
+  // The record filled from the scene configuration: (type, key, default), built at creation.
+  struct SettingSpec { std::string type, name; Boxed defaultValue; };
+  std::optional<SettingSpec> newTestSettingSpec;
+  Setting newTestSetting;
+
+ private:
+  friend struct SettingsTestAccess;
+  void LoadSettingsFromPrefs();
+  void CreateNewPrefs();
+  void SetMeasuringMode(const std::string& s);
+  void SetDistanceBetweenMeasurementPoints(float distance);
+  void SetMeasurementUnit(const std::string& s);
+  void SetSnapToDistance(bool b);
+  void SetSnapDistance(float distance);
+  PrefStore& store() const;
+
+  std::string measuringMode_ = "1d";
+  float distanceBetweenMeasurementPoints_ = 1.0f;
+  std::string measurementUnitLength_ = "m";
+  std::string measurementUnitArea_ = "m2";
+  float measurementUnitCalculation_ = 1.0f;
+  bool snapToAngles_ = false;
+  int32_t snapAngle_ = 45;
+  std::string snapAngleUnit_ = "\u00B0";
+  bool snapToDistance_ = false;
+  float snapDistance_ = 1.0f;
+  bool snapToGrid_ = false;
+  float snapGridDistance_ = 1.0f;
+  std::string snapToGridUnitLength_ = "m";
+  bool dominantHandRight_ = true;
+  bool displayingUIPointers_ = false;
+  bool showMeasurementsFlat_ = true;
+  bool playMusic_ = true;
+  float passthroughContrast_ = 0.454f;
+  float passthroughBrightness_ = 0.157f;
+  float passthroughPosterize_ = 0.169f;
+  bool passthroughEdgeEnabled_ = true;
+  Color passthroughEdge_{0.211f, 0.258f, 0.007f, 0.459f};
+  std::array<Color, 2> passthroughGradient_{Color{0.125f, 0.019f, 0.035f, 1},
+                                            Color{0.992f, 0.478f, 0.027f, 1}};
+  bool yourBool_ = false;
+};
+
+}  // namespace hs
