@@ -1,0 +1,369 @@
+#include "sim/runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "app/app.h"
+#include "measure/length/one_dimension.h"
+#include "platform/audio.h"
+#include "platform/describe.h"
+#include "platform/engine.h"
+#include "platform/visuals.h"
+#include "sim/file_store.h"
+#include "sim/json_value.h"
+
+namespace hs {
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+// The registry of a scene built only to read its bindings (for checking scripts and listing).
+struct RegistryOnly {
+  Engine engine;
+  std::unique_ptr<App> app = BuildApp(engine);
+};
+
+Hand HandOf(const std::string& device) { return device.rfind("left", 0) == 0 ? Hand::Left : Hand::Right; }
+
+uint32_t MaskOf(const std::string& button) {
+  std::string b = button.substr(button.find('.') + 1);
+  if (b == "trigger") return kPrimaryIndexTrigger;
+  if (b == "grip") return kPrimaryHandTrigger;
+  if (b == "a" || b == "x") return kButtonOne;
+  return kButtonTwo;  // "b", "y"
+}
+
+Pose* PoseOf(Headset& h, const std::string& device) {
+  if (device == "head") return &h.head;
+  if (device == "left") return &h.controllers[0].pose;
+  if (device == "right") return &h.controllers[1].pose;
+  if (device == "leftHand") return &h.hands[0];
+  if (device == "rightHand") return &h.hands[1];
+  return nullptr;
+}
+
+// A pose moving to its target, one step per frame.
+struct Motion {
+  std::string device;
+  Pose from, to;
+  int steps, done = 0;
+};
+
+std::string Fixed(double t) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(3) << t;
+  return s.str();
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* sep) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
+  return out;
+}
+
+// Watches the tools after each frame and reports every measurement that is finished or
+// discarded, with what its labels show.
+class Reporter {
+ public:
+  Reporter(const App& app, std::ostream& out) : app_(app), out_(out) {}
+
+  void AfterFrame(double time) {
+    const OneDimension* tool = app_.oneDimension.get();
+    if (!tool) return;
+    if (prevTape_.WasSet() && !tool->currentlyEditing.SameTarget(prevTape_)) {
+      if (SceneObject* tape = prevTape_.get()) {
+        Line(time, prevTapeInChain_ ? "chain segment" : "tape", "fixed", TapeLabels(*tape));
+        if (!prevTapeInChain_) ++fixedTapes_;
+      } else {
+        Line(time, prevTapeInChain_ ? "chain segment" : "tape", "discarded", "");
+        ++discarded_;
+      }
+    }
+    if (prevChain_.WasSet() && !tool->currentMultiEditVisual.SameTarget(prevChain_)) {
+      if (prevChain_) {
+        Line(time, "chain", "finished", ChainTotal());
+        ++chains_;
+      } else {
+        Line(time, "chain", "discarded", "");
+        ++discarded_;
+      }
+    }
+    prevTape_ = tool->currentlyEditing;
+    prevTapeInChain_ = tool->currentlyEditingMulti;
+    prevChain_ = tool->currentMultiEditVisual;
+    if (prevChain_) lastChainTotal_ = ChainTotal();
+  }
+
+  std::string Summary() const {
+    return std::to_string(fixedTapes_) + " tape(s) fixed, " + std::to_string(chains_) +
+           " chain(s) finished, " + std::to_string(discarded_) + " discarded";
+  }
+
+ private:
+  std::string TapeLabels(const SceneObject& tape) const {
+    const SceneObject* front = tape.Find("FrontCanvas");
+    const TextLabel* l = front ? front->GetComponentInChildren<TextLabel>() : nullptr;
+    return l ? l->text() : "";
+  }
+  std::string ChainTotal() const {
+    if (!prevChain_) return lastChainTotal_;
+    Value v = MeasurementsView(app_);
+    for (const Value& c : v.Find("chains")->Items())
+      if (c.Find("state")->AsString() == "open") return c.Find("total")->AsString();
+    return lastChainTotal_;
+  }
+  void Line(double time, const std::string& kind, const std::string& what,
+            const std::string& labels) {
+    out_ << "[" << Fixed(time) << " s] " << kind << " " << what;
+    if (!labels.empty()) out_ << ": " << labels;
+    out_ << "\n";
+  }
+
+  const App& app_;
+  std::ostream& out_;
+  Ref<SceneObject> prevTape_, prevChain_;
+  bool prevTapeInChain_ = false;
+  std::string lastChainTotal_;
+  int fixedTapes_ = 0, chains_ = 0, discarded_ = 0;
+};
+
+}  // namespace
+
+BindingCheck RegistryCheck() {
+  auto registry = std::make_shared<RegistryOnly>();
+  return [registry](const std::string& name, const std::vector<nlohmann::json>& args,
+                    std::string* reason) {
+    const Bindings::Binding* b = registry->app->bindings.Find(name);
+    if (!b) {
+      *reason = "unknown binding \"" + name + "\"";
+      return false;
+    }
+    auto converted = ArgsFromJson(args);
+    if (!converted) {
+      *reason = "arguments must be booleans, numbers or texts";
+      return false;
+    }
+    return Bindings::Fits(*b, *converted, reason);
+  };
+}
+
+ojson Dump(const App& app, const std::string& label) {
+  Engine& e = *app.engine;
+  ojson d = ojson::object();
+  d["label"] = label;
+  d["frame"] = e.Time().frameCount;
+  d["time"] = ToJson(Value::Float(e.Time().time));
+  d["measurements"] = ToJson(MeasurementsView(app));
+  d["settings"] = ToJson(SettingsView(app));
+  ojson components = ojson::array();
+  ojson objects = ojson::array();
+  ojson audio = ojson::array();
+  ForEachObject(e, [&](const SceneObject& o) {
+    objects.push_back(ToJson(DescribeObject(e, o)));
+    for (const auto& c : o.Components()) {
+      if (!c->IsPlatformComponent()) components.push_back(ToJson(DescribeComponent(e, *c)));
+      if (const auto* a = dynamic_cast<const AudioPlayer*>(c.get())) {
+        ojson entry = ojson::object();
+        entry["object"] = e.PathOf(&o);
+        Value fields = Value::Object();
+        a->Describe(fields);
+        for (const auto& [k, v] : fields.Members()) entry[k] = ToJson(v);
+        audio.push_back(entry);
+      }
+    }
+  });
+  d["components"] = std::move(components);
+  d["objects"] = std::move(objects);
+  d["audio"] = std::move(audio);
+  ojson store = ojson::object();
+  for (const auto& [key, value] : e.Store().Values()) {
+    ojson entry = ojson::object();
+    if (auto* i = std::get_if<int32_t>(&value)) {
+      entry["type"] = "int";
+      entry["value"] = *i;
+    } else if (auto* f = std::get_if<float>(&value)) {
+      entry["type"] = "float";
+      entry["value"] = ToJson(Value::Float(*f));
+    } else {
+      entry["type"] = "string";
+      entry["value"] = std::get<std::string>(value);
+    }
+    store[key] = entry;
+  }
+  d["store"] = std::move(store);
+  d["log"] = e.device().log.TakeNew();
+  return d;
+}
+
+int RunSession(const Session& s, const RunOptions& opt) {
+  std::ostream& out = opt.out ? *opt.out : std::cout;
+  std::ostream& err = opt.err ? *opt.err : std::cerr;
+
+  // The store: a file when one is named, else memory.
+  std::string storePath = !opt.storePath.empty() ? opt.storePath : s.storePath.value_or("");
+  std::unique_ptr<PrefStore> store;
+  std::string storeWarning;
+  if (!storePath.empty()) {
+    std::string error;
+    auto fs = FileStore::Open(storePath, &error);
+    if (!fs) {
+      err << "handspan-sim: " << error << "\n";
+      return 2;
+    }
+    storeWarning = fs->OpenWarning();
+    store = std::move(fs);
+  } else {
+    store = std::make_unique<MemoryPrefStore>();
+  }
+
+  Engine engine(std::move(store));
+  Device& dev = engine.device();
+  if (!storeWarning.empty()) {
+    err << "handspan-sim: " << storeWarning << "\n";
+    dev.log.Write(storeWarning);
+  }
+  dev.batteryLevel = s.device.battery;
+  dev.name = s.device.name;
+  dev.developmentBuild = s.device.developmentBuild;
+  dev.decimalSeparator = s.device.decimalSeparator.size() == 1 ? s.device.decimalSeparator[0] : '.';
+  auto network = [](DeviceFacts::Network n) {
+    switch (n) {
+      case DeviceFacts::Network::kNone: return NetworkReachability::NotReachable;
+      case DeviceFacts::Network::kCarrier: return NetworkReachability::ViaCarrier;
+      case DeviceFacts::Network::kLan: return NetworkReachability::ViaLocalAreaNetwork;
+    }
+    return NetworkReachability::ViaLocalAreaNetwork;
+  };
+  dev.network = network(s.device.network);
+  Headset& headset = engine.headset();
+  switch (s.device.handedness) {
+    case DeviceFacts::Handedness::kRight: headset.dominantHand = Handedness::Right; break;
+    case DeviceFacts::Handedness::kLeft: headset.dominantHand = Handedness::Left; break;
+    case DeviceFacts::Handedness::kNone: headset.dominantHand = Handedness::None; break;
+  }
+
+  std::unique_ptr<App> app = BuildApp(engine);
+  Reporter reporter(*app, out);
+
+  const double dt = 1.0 / s.frameRate;
+  const double until = s.EffectiveUntil();
+  const int64_t frames = static_cast<int64_t>(std::ceil(until * s.frameRate - 1e-9));
+  ojson dumps = ojson::array();
+  std::vector<Motion> motions;
+  size_t next = 0;
+  bool crashed = false, ended = false;
+  auto wallStart = std::chrono::steady_clock::now();
+
+  for (int64_t n = 1; n <= frames && !ended; ++n) {
+    const double t = static_cast<double>(n) / s.frameRate;
+    std::vector<std::string> dumpLabels;
+    // Moving poses take their next step.
+    for (auto& m : motions) {
+      ++m.done;
+      float u = static_cast<float>(m.done) / static_cast<float>(m.steps);
+      Pose* p = PoseOf(headset, m.device);
+      if (!p) continue;
+      p->position = m.done >= m.steps ? m.to.position : Lerp(m.from.position, m.to.position, u);
+      p->rotation = m.done >= m.steps ? m.to.rotation : Quat::Slerp(m.from.rotation, m.to.rotation, u);
+    }
+    motions.erase(std::remove_if(motions.begin(), motions.end(),
+                                 [](const Motion& m) { return m.done >= m.steps; }),
+                  motions.end());
+    // Events whose time has come, in file order.
+    while (next < s.events.size() && s.events[next].at <= t + 1e-9) {
+      const SessionEvent& ev = s.events[next++];
+      switch (ev.kind) {
+        case SessionEvent::Kind::kPose:
+          for (const auto& [device, target] : ev.poses) {
+            Pose* p = PoseOf(headset, device);
+            if (!p) continue;
+            motions.erase(std::remove_if(motions.begin(), motions.end(),
+                                         [&](const Motion& m) { return m.device == device; }),
+                          motions.end());
+            Pose to{target.position.value_or(p->position), target.rotation.value_or(p->rotation)};
+            int steps = static_cast<int>(std::lround(ev.over * s.frameRate));
+            if (steps <= 1) {
+              *p = to;
+            } else {
+              Motion m{device, *p, to, steps, 1};
+              p->position = Lerp(m.from.position, to.position, 1.0f / static_cast<float>(steps));
+              p->rotation = Quat::Slerp(m.from.rotation, to.rotation, 1.0f / static_cast<float>(steps));
+              motions.push_back(m);
+            }
+          }
+          break;
+        case SessionEvent::Kind::kPress:
+          for (const auto& b : ev.buttons) headset.Press(MaskOf(b), HandOf(b));
+          break;
+        case SessionEvent::Kind::kCall: {
+          auto args = ArgsFromJson(ev.args);
+          std::string reason;
+          if (!args || !app->bindings.Call(ev.call, *args, &reason))
+            err << "handspan-sim: events[" << ev.index << "].call: " << reason << "\n";
+          break;
+        }
+        case SessionEvent::Kind::kHandTracking: headset.handTracking = ev.handTracking; break;
+        case SessionEvent::Kind::kNetwork: dev.network = network(ev.network); break;
+        case SessionEvent::Kind::kDump: dumpLabels.push_back(ev.dump); break;
+        case SessionEvent::Kind::kEnd:
+          ended = true;
+          crashed = ev.end == SessionEvent::End::kCrash;
+          break;
+      }
+      if (ended) break;
+    }
+    if (ended) break;
+    engine.Step(dt);
+    reporter.AfterFrame(engine.Time().timeAsDouble);
+    for (const auto& label : dumpLabels) dumps.push_back(Dump(*app, label));
+    if (opt.realtime) {
+      auto due = wallStart + std::chrono::duration<double>(t);
+      std::this_thread::sleep_until(due);
+    }
+  }
+
+  bool saved = true;
+  if (!crashed) {
+    // A normal end makes every write durable, as the platform does when the app quits.
+    saved = engine.Store().Save();
+    if (!saved) err << "handspan-sim: could not save the store: " << engine.Store().LastError() << "\n";
+  }
+  ojson final = Dump(*app, crashed ? "crash" : "final");
+  out << "Session ended " << (crashed ? "by a crash" : "normally") << " at "
+      << Fixed(engine.Time().timeAsDouble) << " s after " << engine.Time().frameCount
+      << " frames: " << reporter.Summary() << ".\n";
+  ojson measurements = final["measurements"];
+  for (const auto& t : measurements["tapes"])
+    out << "  tape " << t["state"].get<std::string>() << ": "
+        << Join(t["labels"].get<std::vector<std::string>>(), " / ") << "\n";
+  for (const auto& c : measurements["chains"])
+    out << "  chain " << c["state"].get<std::string>() << ": " << c["total"].get<std::string>()
+        << " over " << c["points"].size() << " point(s)\n";
+
+  if (!opt.outDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(opt.outDir, ec);
+    ojson report = ojson::object();
+    report["dumps"] = std::move(dumps);
+    report["final"] = std::move(final);
+    report["log"] = engine.device().log.Lines();
+    std::string path = (std::filesystem::path(opt.outDir) / "report.json").string();
+    std::ofstream f(path);
+    f << report.dump(1) << "\n";
+    if (!f) {
+      err << "handspan-sim: cannot write " << path << "\n";
+      return 1;
+    }
+  }
+  return saved ? 0 : 1;
+}
+
+}  // namespace hs

@@ -1,0 +1,453 @@
+#include "sim/session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <set>
+#include <string_view>
+
+namespace hs {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kMaxFrameRate = 1000;
+constexpr std::string_view kActions[] = {"pose",    "press", "call", "handTracking",
+                                         "network", "dump",  "end"};
+constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
+constexpr std::string_view kButtons[] = {"left.trigger",  "left.grip",  "left.x",  "left.y",
+                                         "right.trigger", "right.grip", "right.a", "right.b"};
+constexpr std::string_view kNetworks[] = {"none", "carrier", "lan"};   // as DeviceFacts::Network
+constexpr std::string_view kHandedness[] = {"right", "left", "none"};  // as DeviceFacts::Handedness
+constexpr std::string_view kEnds[] = {"normal", "crash"};              // as SessionEvent::End
+
+// Thrown by the checks below and turned into a SessionError at the top.
+struct Fault {
+  std::string field, reason;
+};
+
+[[noreturn]] void Fail(std::string field, std::string reason) {
+  throw Fault{std::move(field), std::move(reason)};
+}
+
+std::string Member(const std::string& path, std::string_view key) {
+  return path.empty() ? std::string(key) : path + "." + std::string(key);
+}
+
+std::string Element(const std::string& path, size_t i) {
+  return path + "[" + std::to_string(i) + "]";
+}
+
+template <size_t N>
+std::string JoinNames(const std::string_view (&names)[N]) {
+  std::string out;
+  for (std::string_view n : names) {
+    if (!out.empty()) out += ", ";
+    out += n;
+  }
+  return out;
+}
+
+template <size_t N>
+bool Contains(const std::string_view (&names)[N], std::string_view name) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+void CheckObject(const json& v, const std::string& path) {
+  if (!v.is_object()) Fail(path, "must be an object");
+}
+
+void CheckKeys(const json& obj, const std::string& path,
+               std::initializer_list<std::string_view> allowed) {
+  for (const auto& [key, unused] : obj.items()) {
+    if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+    std::string known;
+    for (std::string_view a : allowed) {
+      if (!known.empty()) known += ", ";
+      known += a;
+    }
+    Fail(Member(path, key), "unknown field (known here: " + known + ")");
+  }
+}
+
+double Number(const json& v, const std::string& path) {
+  if (!v.is_number()) Fail(path, "must be a number");
+  double d = v.get<double>();
+  if (!std::isfinite(d)) Fail(path, "must be a finite number");
+  return d;
+}
+
+float FloatNumber(const json& v, const std::string& path) {
+  double d = Number(v, path);
+  if (std::fabs(d) > std::numeric_limits<float>::max()) {
+    Fail(path, "is outside the 32-bit float range");
+  }
+  return static_cast<float>(d);
+}
+
+const std::string& Text(const json& v, const std::string& path) {
+  if (!v.is_string()) Fail(path, "must be a text");
+  return v.get_ref<const std::string&>();
+}
+
+bool Boolean(const json& v, const std::string& path) {
+  if (!v.is_boolean()) Fail(path, "must be true or false");
+  return v.get<bool>();
+}
+
+// The index of the text in `names`.
+template <size_t N>
+size_t OneOf(const json& v, const std::string& path, const std::string_view (&names)[N]) {
+  const std::string& s = Text(v, path);
+  for (size_t i = 0; i < N; ++i) {
+    if (names[i] == s) return i;
+  }
+  Fail(path, json(s).dump() + " is not one of " + JoinNames(names));
+}
+
+Vec3 Vector3(const json& v, const std::string& path) {
+  if (!v.is_array() || v.size() != 3) Fail(path, "must be an array of 3 numbers");
+  return {FloatNumber(v[0], Element(path, 0)), FloatNumber(v[1], Element(path, 1)),
+          FloatNumber(v[2], Element(path, 2))};
+}
+
+Quat Rotation(const json& v, const std::string& path) {
+  if (!v.is_array() || v.size() != 4) Fail(path, "must be an array of 4 numbers [x, y, z, w]");
+  double q[4];
+  for (size_t i = 0; i < 4; ++i) q[i] = FloatNumber(v[i], Element(path, i));
+  double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  if (norm < 1e-6) Fail(path, "is a zero quaternion, which is no rotation");
+  return {static_cast<float>(q[0] / norm), static_cast<float>(q[1] / norm),
+          static_cast<float>(q[2] / norm), static_cast<float>(q[3] / norm)};
+}
+
+std::map<std::string, PoseTarget> Poses(const json& v, const std::string& path) {
+  CheckObject(v, path);
+  if (v.empty()) Fail(path, "must name at least one of " + JoinNames(kPoseDevices));
+  CheckKeys(v, path, {"head", "left", "right", "leftHand", "rightHand"});
+  std::map<std::string, PoseTarget> poses;
+  for (const auto& [device, target] : v.items()) {
+    std::string tpath = Member(path, device);
+    CheckObject(target, tpath);
+    CheckKeys(target, tpath, {"position", "euler", "rotation"});
+    if (target.empty()) Fail(tpath, "must give a position, euler or rotation");
+    if (target.contains("euler") && target.contains("rotation")) {
+      Fail(tpath, "gives both euler and rotation; give one of them");
+    }
+    PoseTarget& t = poses[device];
+    if (auto it = target.find("position"); it != target.end()) {
+      t.position = Vector3(*it, Member(tpath, "position"));
+    }
+    if (auto it = target.find("euler"); it != target.end()) {
+      Vec3 e = Vector3(*it, Member(tpath, "euler"));
+      t.rotation = Quat::Euler(e.x, e.y, e.z);
+    }
+    if (auto it = target.find("rotation"); it != target.end()) {
+      t.rotation = Rotation(*it, Member(tpath, "rotation"));
+    }
+  }
+  return poses;
+}
+
+std::vector<std::string> Buttons(const json& v, const std::string& path) {
+  if (!v.is_array() || v.empty()) Fail(path, "must be a non-empty array of buttons");
+  std::vector<std::string> buttons;
+  for (size_t i = 0; i < v.size(); ++i) {
+    std::string bpath = Element(path, i);
+    const std::string& b = Text(v[i], bpath);
+    if (!Contains(kButtons, b)) {
+      Fail(bpath, json(b).dump() + " is not a button; buttons are " + JoinNames(kButtons));
+    }
+    if (std::find(buttons.begin(), buttons.end(), b) != buttons.end()) {
+      Fail(bpath, "repeats " + b);
+    }
+    buttons.push_back(b);
+  }
+  return buttons;
+}
+
+std::vector<json> Arguments(const json& v, const std::string& path) {
+  if (!v.is_array()) Fail(path, "must be an array");
+  std::vector<json> args;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const json& a = v[i];
+    if (a.is_number()) {
+      Number(a, Element(path, i));
+    } else if (!a.is_boolean() && !a.is_string()) {
+      Fail(Element(path, i), "must be a boolean, number or text");
+    }
+    args.push_back(a);
+  }
+  return args;
+}
+
+SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check) {
+  std::string path = Element("events", index);
+  CheckObject(v, path);
+  CheckKeys(
+      v, path,
+      {"at", "over", "args", "pose", "press", "call", "handTracking", "network", "dump", "end"});
+  SessionEvent e;
+  e.index = index;
+  auto at = v.find("at");
+  if (at == v.end()) Fail(Member(path, "at"), "is required");
+  e.at = Number(*at, Member(path, "at"));
+  if (e.at < 0) Fail(Member(path, "at"), "must not be negative");
+
+  std::vector<std::string_view> actions;
+  for (std::string_view a : kActions) {
+    if (v.contains(a)) actions.push_back(a);
+  }
+  if (actions.empty()) Fail(path, "has no action; give one of " + JoinNames(kActions));
+  if (actions.size() > 1) {
+    Fail(path, "has " + std::to_string(actions.size()) + " actions (" + std::string(actions[0]) +
+                   ", " + std::string(actions[1]) + (actions.size() > 2 ? ", ..." : "") +
+                   "); an event takes exactly one");
+  }
+  std::string_view action = actions[0];
+  if (v.contains("over") && action != "pose")
+    Fail(Member(path, "over"), "is allowed only with pose");
+  if (v.contains("args") && action != "call")
+    Fail(Member(path, "args"), "is allowed only with call");
+
+  const json& a = v.at(std::string(action));
+  std::string apath = Member(path, action);
+  if (action == "pose") {
+    e.kind = SessionEvent::Kind::kPose;
+    e.poses = Poses(a, apath);
+    if (auto over = v.find("over"); over != v.end()) {
+      e.over = Number(*over, Member(path, "over"));
+      if (e.over < 0) Fail(Member(path, "over"), "must not be negative");
+    }
+  } else if (action == "press") {
+    e.kind = SessionEvent::Kind::kPress;
+    e.buttons = Buttons(a, apath);
+  } else if (action == "call") {
+    e.kind = SessionEvent::Kind::kCall;
+    e.call = Text(a, apath);
+    if (e.call.empty()) Fail(apath, "must name a binding");
+    if (auto args = v.find("args"); args != v.end())
+      e.args = Arguments(*args, Member(path, "args"));
+    std::string reason;
+    if (check && !check(e.call, e.args, &reason)) {
+      Fail(apath, reason.empty() ? "is not a known binding" : reason);
+    }
+  } else if (action == "handTracking") {
+    e.kind = SessionEvent::Kind::kHandTracking;
+    e.handTracking = Boolean(a, apath);
+  } else if (action == "network") {
+    e.kind = SessionEvent::Kind::kNetwork;
+    e.network = static_cast<DeviceFacts::Network>(OneOf(a, apath, kNetworks));
+  } else if (action == "dump") {
+    e.kind = SessionEvent::Kind::kDump;
+    e.dump = Text(a, apath);
+    if (e.dump.empty()) Fail(apath, "must be a non-empty label");
+  } else {
+    e.kind = SessionEvent::Kind::kEnd;
+    e.end = static_cast<SessionEvent::End>(OneOf(a, apath, kEnds));
+  }
+  return e;
+}
+
+DeviceFacts Device(const json& v) {
+  const std::string path = "device";
+  CheckObject(v, path);
+  CheckKeys(v, path,
+            {"network", "handedness", "developmentBuild", "battery", "name", "decimalSeparator"});
+  DeviceFacts d;
+  if (auto it = v.find("network"); it != v.end()) {
+    d.network = static_cast<DeviceFacts::Network>(OneOf(*it, Member(path, "network"), kNetworks));
+  }
+  if (auto it = v.find("handedness"); it != v.end()) {
+    d.handedness =
+        static_cast<DeviceFacts::Handedness>(OneOf(*it, Member(path, "handedness"), kHandedness));
+  }
+  if (auto it = v.find("developmentBuild"); it != v.end()) {
+    d.developmentBuild = Boolean(*it, Member(path, "developmentBuild"));
+  }
+  if (auto it = v.find("battery"); it != v.end()) {
+    double b = Number(*it, Member(path, "battery"));
+    if (b < 0 || b > 1) Fail(Member(path, "battery"), "must be between 0 and 1");
+    d.battery = static_cast<float>(b);
+  }
+  if (auto it = v.find("name"); it != v.end()) d.name = Text(*it, Member(path, "name"));
+  if (auto it = v.find("decimalSeparator"); it != v.end()) {
+    const std::string& s = Text(*it, Member(path, "decimalSeparator"));
+    // Characters are counted as UTF-8 sequences: every byte but the continuation bytes.
+    size_t chars = std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    if (chars != 1) Fail(Member(path, "decimalSeparator"), "must be one character");
+    d.decimalSeparator = s;
+  }
+  return d;
+}
+
+Session Parse(const json& script, const std::string& scriptDir, const BindingCheck& check) {
+  if (!script.is_object()) Fail("", "the script must be a JSON object");
+  CheckKeys(script, "", {"frameRate", "until", "store", "device", "events"});
+  Session s;
+  if (auto it = script.find("frameRate"); it != script.end()) {
+    s.frameRate = Number(*it, "frameRate");
+    if (s.frameRate <= 0 || s.frameRate > kMaxFrameRate) {
+      Fail("frameRate", "must be above 0 and at most 1000 frames per second");
+    }
+  }
+  if (auto it = script.find("until"); it != script.end()) {
+    s.until = Number(*it, "until");
+    if (*s.until < 0) Fail("until", "must not be negative");
+  }
+  if (auto it = script.find("store"); it != script.end()) {
+    std::filesystem::path store = Text(*it, "store");
+    if (store.empty()) Fail("store", "must be a path");
+    if (store.is_relative() && !scriptDir.empty()) store = std::filesystem::path(scriptDir) / store;
+    s.storePath = store.lexically_normal().string();
+  }
+  if (auto it = script.find("device"); it != script.end()) s.device = Device(*it);
+  auto events = script.find("events");
+  if (events == script.end()) Fail("events", "is required");
+  if (!events->is_array()) Fail("events", "must be an array");
+  for (size_t i = 0; i < events->size(); ++i)
+    s.events.push_back(ParseEvent((*events)[i], i, check));
+  std::stable_sort(s.events.begin(), s.events.end(),
+                   [](const SessionEvent& a, const SessionEvent& b) { return a.at < b.at; });
+  return s;
+}
+
+// Parses JSON text, refusing a key given twice in one object (the parser would keep the last
+// silently); the fault names the repeated field.
+json ParseText(const std::string& text) {
+  struct Level {
+    bool array = false;
+    size_t count = 0;  // elements finished so far (arrays)
+    std::string key;   // the current key (objects)
+    std::set<std::string> keys;
+  };
+  std::vector<Level> levels;
+  std::optional<Fault> repeated;
+  auto pathTo = [&levels](size_t depth) {
+    std::string path;
+    for (size_t i = 0; i < depth; ++i) {
+      path = levels[i].array ? Element(path, levels[i].count) : Member(path, levels[i].key);
+    }
+    return path;
+  };
+  auto finished = [&levels] {
+    if (!levels.empty() && levels.back().array) ++levels.back().count;
+  };
+  json::parser_callback_t callback = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        levels.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        levels.pop_back();
+        finished();
+        break;
+      case json::parse_event_t::key: {
+        Level& l = levels.back();
+        l.key = parsed.get<std::string>();
+        if (!l.keys.insert(l.key).second && !repeated) {
+          repeated = Fault{pathTo(levels.size()), "is given twice"};
+        }
+        break;
+      }
+      case json::parse_event_t::value:
+        finished();
+        break;
+    }
+    return true;
+  };
+  json root;
+  try {
+    root = json::parse(text, callback);
+  } catch (const json::exception& e) {
+    std::string what = e.what();
+    if (size_t end = what.find("] "); what.rfind("[json.exception.", 0) == 0 && end != what.npos)
+      what = what.substr(end + 2);
+    Fail("", "invalid JSON: " + what);
+  }
+  if (repeated) throw *repeated;
+  return root;
+}
+
+std::string OneLine(std::string s) {
+  for (char& c : s) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return s;
+}
+
+}  // namespace
+
+double Session::EffectiveUntil() const {
+  if (until) return *until;
+  if (events.empty()) return 1.0;
+  double last = 0;
+  for (const SessionEvent& e : events) last = std::max(last, e.at);
+  return last + 1.0;
+}
+
+std::string SessionError::Message() const {
+  std::string out = file;
+  for (const std::string* part : {&field, &reason}) {
+    if (part->empty()) continue;
+    if (!out.empty()) out += ": ";
+    out += *part;
+  }
+  return OneLine(out);
+}
+
+std::optional<Session> ParseSession(const json& script, const std::string& scriptDir,
+                                    const BindingCheck& check, SessionError* err) {
+  try {
+    return Parse(script, scriptDir, check);
+  } catch (const Fault& f) {
+    if (err) *err = {"", f.field, f.reason};
+    return std::nullopt;
+  }
+}
+
+std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
+                                   SessionError* err) {
+  auto fail = [&](std::string field, std::string reason) {
+    if (err) *err = {path, std::move(field), std::move(reason)};
+    return std::nullopt;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("", std::string("cannot open the script: ") + std::strerror(errno));
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return fail("", std::string("cannot read the script: ") + std::strerror(e));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+
+  json script;
+  try {
+    script = ParseText(text);
+  } catch (const Fault& f) {
+    return fail(f.field, f.reason);
+  }
+  std::optional<Session> s =
+      ParseSession(script, std::filesystem::path(path).parent_path().string(), check, err);
+  if (!s && err) err->file = path;
+  return s;
+}
+
+}  // namespace hs

@@ -1,0 +1,98 @@
+// A session script: the scripted input the simulator replays, frame by frame.
+//
+//   {"frameRate": 72, "until": 8.0, "store": "prefs.json",
+//    "device": {"network": "lan", "handedness": "right", ...},
+//    "events": [{"at": 1.0, "press": ["right.trigger"]}, ...]}
+//
+// Loading checks everything before the run starts: a bad script is refused with the path of the
+// offending field (`events[3].press[0]`) and the reason, never half-run.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace hs {
+
+// What the simulated device reports about itself at the start of the run.
+struct DeviceFacts {
+  enum class Network { kNone, kCarrier, kLan };
+  enum class Handedness { kRight, kLeft, kNone };
+
+  Network network = Network::kLan;
+  Handedness handedness = Handedness::kRight;
+  bool developmentBuild = false;
+  float battery = 1.0f;  // 0..1
+  std::string name = "Handspan Simulator";
+  std::string decimalSeparator = ".";  // one character (UTF-8)
+};
+
+// Where one tracked device goes: a position, a rotation or both.
+struct PoseTarget {
+  std::optional<Vec3> position;
+  std::optional<Quat> rotation;  // normalised
+};
+
+// One scripted event (named apart from `hs::Event`, the engine layer's change event).
+struct SessionEvent {
+  enum class Kind { kPose, kPress, kCall, kHandTracking, kNetwork, kDump, kEnd };
+  enum class End { kNormal, kCrash };
+
+  double at = 0;  // seconds from the start
+  Kind kind = Kind::kPose;
+  size_t index = 0;  // position in the script's "events", for messages
+
+  // kPose: targets by device ("head", "left", "right", "leftHand", "rightHand"), reached over
+  // `over` seconds (0: at once).
+  std::map<std::string, PoseTarget> poses;
+  double over = 0;
+  // kPress: buttons such as "right.trigger", in script order.
+  std::vector<std::string> buttons;
+  // kCall: a binding by name and its arguments (booleans, numbers, texts).
+  std::string call;
+  std::vector<nlohmann::json> args;
+  bool handTracking = false;                                  // kHandTracking
+  DeviceFacts::Network network = DeviceFacts::Network::kLan;  // kNetwork
+  std::string dump;                                           // kDump: the label
+  End end = End::kNormal;                                     // kEnd
+};
+
+struct Session {
+  double frameRate = 72;
+  std::optional<double> until;
+  std::optional<std::string> storePath;  // resolved against the script's directory
+  DeviceFacts device;
+  std::vector<SessionEvent> events;  // by `at`; events at the same time in script order
+
+  // `until`, or one second after the last event (1.0 without events).
+  double EffectiveUntil() const;
+};
+
+struct SessionError {
+  std::string file;   // the script; empty when parsed from memory
+  std::string field;  // e.g. "events[0].pose.right.position[1]"; empty for the whole file
+  std::string reason;
+  // "<file>: <field>: <reason>" on one line, leaving out empty parts.
+  std::string Message() const;
+};
+
+// Accepts a binding name with its arguments, or returns false with the reason (unknown binding,
+// wrong arguments). A null check accepts every call.
+using BindingCheck = std::function<bool(
+    const std::string& name, const std::vector<nlohmann::json>& args, std::string* reason)>;
+
+// Reads and checks the script at `path`; the store path is resolved against its directory.
+std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
+                                   SessionError* err);
+
+// Checks an already parsed script; `scriptDir` resolves a relative store path (empty: as is).
+std::optional<Session> ParseSession(const nlohmann::json& script, const std::string& scriptDir,
+                                    const BindingCheck& check, SessionError* err);
+
+}  // namespace hs

@@ -1,0 +1,344 @@
+#include "sim/file_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace hs {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("handspan-file-store-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    path_ = (dir_ / "prefs.json").string();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  std::unique_ptr<FileStore> OpenStore() {
+    std::string error;
+    auto store = FileStore::Open(path_, &error);
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::set<std::string> Listing() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(FileStoreTest, RoundTripsEveryTypeExactly) {
+  const std::map<std::string, int32_t> ints = {
+      {"zero", 0}, {"minusOne", -1}, {"min", INT32_MIN}, {"max", INT32_MAX}, {"snapAngle", 45}};
+  const std::map<std::string, float> floats = {
+      {"tenth", 0.1f},
+      {"tiny", 1e-7f},
+      {"huge", 3.4e38f},
+      {"one", 1.0f},
+      {"negZero", -0.0f},
+      {"third", 1.0f / 3.0f},
+      {"twoPow24", 16777216.0f},
+      {"fltMax", std::numeric_limits<float>::max()},
+      {"fltMin", std::numeric_limits<float>::min()},
+      {"denormMin", std::numeric_limits<float>::denorm_min()},
+      {"negative", -123.456f}};
+  const std::map<std::string, std::string> texts = {
+      {"empty", ""}, {"escapes", "quote \" backslash \\ newline \n tab \t"}, {"unicode", "µm ✓"}};
+  {
+    auto store = OpenStore();
+    for (const auto& [k, v] : ints) store->SetInt("i." + k, v);
+    for (const auto& [k, v] : floats) store->SetFloat("f." + k, v);
+    for (const auto& [k, v] : texts) store->SetString("s." + k, v);
+    ASSERT_TRUE(store->Save()) << store->LastError();
+  }
+  auto store = OpenStore();
+  ASSERT_TRUE(store->OpenWarning().empty()) << store->OpenWarning();
+  EXPECT_EQ(store->Values().size(), ints.size() + floats.size() + texts.size());
+  for (const auto& [k, v] : ints) {
+    const PrefValue& got = store->Values().at("i." + k);
+    ASSERT_TRUE(std::holds_alternative<int32_t>(got)) << k;
+    EXPECT_EQ(std::get<int32_t>(got), v) << k;
+  }
+  for (const auto& [k, v] : floats) {
+    const PrefValue& got = store->Values().at("f." + k);
+    ASSERT_TRUE(std::holds_alternative<float>(got)) << k;
+    EXPECT_EQ(std::bit_cast<uint32_t>(std::get<float>(got)), std::bit_cast<uint32_t>(v))
+        << k << ": " << std::get<float>(got) << " read back for " << v;
+  }
+  for (const auto& [k, v] : texts) {
+    const PrefValue& got = store->Values().at("s." + k);
+    ASSERT_TRUE(std::holds_alternative<std::string>(got)) << k;
+    EXPECT_EQ(std::get<std::string>(got), v) << k;
+  }
+}
+
+TEST_F(FileStoreTest, WritesSortedIndentedJsonWithShortFloats) {
+  auto store = OpenStore();
+  store->SetString("measuringMode", "");
+  store->SetInt("snapAngle", 45);
+  store->SetFloat("snapDistance", 1.0f);
+  store->SetFloat("tenth", 0.1f);
+  ASSERT_TRUE(store->Save()) << store->LastError();
+  EXPECT_EQ(Read(path_), R"({
+  "values": {
+    "measuringMode": {
+      "type": "string",
+      "value": ""
+    },
+    "snapAngle": {
+      "type": "int",
+      "value": 45
+    },
+    "snapDistance": {
+      "type": "float",
+      "value": 1
+    },
+    "tenth": {
+      "type": "float",
+      "value": 0.1
+    }
+  }
+}
+)");
+
+  store->DeleteAll();
+  ASSERT_TRUE(store->Save()) << store->LastError();
+  EXPECT_EQ(Read(path_), "{\n  \"values\": {}\n}\n");
+}
+
+TEST_F(FileStoreTest, MissingFileStartsEmptyAndIsCreatedBySave) {
+  auto store = OpenStore();
+  EXPECT_TRUE(store->Values().empty());
+  EXPECT_TRUE(store->OpenWarning().empty());
+  EXPECT_FALSE(fs::exists(path_));
+  store->SetInt("a", 1);
+  ASSERT_TRUE(store->Save()) << store->LastError();
+  store->SetInt("a", 2);
+  ASSERT_TRUE(store->Save()) << store->LastError();
+  // Only the file and its lock: no temporary is left behind.
+  EXPECT_EQ(Listing(), (std::set<std::string>{"prefs.json", "prefs.json.lock"}));
+}
+
+TEST_F(FileStoreTest, DestructionReleasesTheLockWithoutSaving) {
+  {
+    auto store = OpenStore();
+    store->SetInt("saved", 1);
+    ASSERT_TRUE(store->Save());
+    store->SetInt("unsaved", 2);
+  }
+  auto store = OpenStore();
+  EXPECT_EQ(store->GetInt("saved"), 1);
+  EXPECT_FALSE(store->HasKey("unsaved"));
+}
+
+TEST_F(FileStoreTest, SecondStoreOnTheSameFileIsRefusedUntilTheFirstCloses) {
+  auto first = OpenStore();
+  std::string error;
+  EXPECT_EQ(FileStore::Open(path_, &error), nullptr);
+  EXPECT_NE(error.find(path_), std::string::npos) << error;
+  EXPECT_NE(error.find("is in use by another process"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+
+  first.reset();
+  error.clear();
+  EXPECT_NE(FileStore::Open(path_, &error), nullptr) << error;
+}
+
+TEST_F(FileStoreTest, OpenFailsWhenTheDirectoryIsMissing) {
+  std::string error;
+  EXPECT_EQ(FileStore::Open((dir_ / "absent" / "prefs.json").string(), &error), nullptr);
+  EXPECT_NE(error.find("absent"), std::string::npos) << error;
+}
+
+// Every way of breaking a save must leave what is at the target as it was, and no temporary.
+TEST_F(FileStoreTest, FailedSaveKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    // Breaks the next save; false when it cannot here (the case is then skipped).
+    std::function<bool(FileStore&)> breakIt;
+    std::function<void()> repair;
+    bool limitFileSize = false;
+  };
+  const Case cases[] = {
+      {"target replaced by a directory",
+       [&](FileStore&) {
+         fs::remove(path_);
+         fs::create_directories(fs::path(path_) / "inside");
+         return true;
+       },
+       [&] { fs::remove_all(path_); }},
+      {"directory not writable",
+       [&](FileStore&) {
+         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+         return ::access(dir_.c_str(), W_OK) != 0;  // privileged users write anyway
+       },
+       [&] { fs::permissions(dir_, fs::perms::owner_all); }},
+      {"write fails (file size limit)",
+       [](FileStore& store) {
+         store.SetString("big", std::string(4096, 'x'));
+         return true;
+       },
+       [] {}, true},
+      {"float that is not finite",
+       [](FileStore& store) {
+         store.SetFloat("bad", std::numeric_limits<float>::quiet_NaN());
+         return true;
+       },
+       [] {}},
+  };
+  // The file's contents, or the entries of a directory standing in its place.
+  auto snapshot = [&] {
+    if (!fs::is_directory(path_)) return Read(path_);
+    std::string entries = "directory:";
+    for (const auto& e : fs::directory_iterator(path_)) entries += " " + e.path().string();
+    return entries;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = OpenStore();
+    store->DeleteAll();
+    store->SetInt("version", 1);
+    ASSERT_TRUE(store->Save()) << store->LastError();
+    store->SetInt("version", 2);
+    if (!c.breakIt(*store)) {
+      c.repair();
+      continue;
+    }
+    const std::string before = snapshot();
+
+    bool saved;
+    if (c.limitFileSize) {
+      // A write past RLIMIT_FSIZE fails with EFBIG once SIGXFSZ is ignored. Nothing else in
+      // this process writes to a file before the limit is restored.
+      rlimit old;
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      rlimit limited = old;
+      limited.rlim_cur = 1024;
+      auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      ::setrlimit(RLIMIT_FSIZE, &limited);
+      saved = store->Save();
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldHandler);
+    } else {
+      saved = store->Save();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(store->LastError().empty());
+    EXPECT_EQ(store->LastError().find('\n'), std::string::npos);
+    EXPECT_EQ(snapshot(), before);
+    c.repair();
+    for (const std::string& name : Listing()) {
+      EXPECT_TRUE(name == "prefs.json" || name == "prefs.json.lock") << "left behind: " << name;
+    }
+    // Once the cause is gone the same store saves again.
+    store->DeleteAll();
+    store->SetInt("version", 3);
+    EXPECT_TRUE(store->Save()) << store->LastError();
+  }
+}
+
+TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  auto entry = [](const std::string& type, const std::string& value) {
+    return R"({"values": {"k": {"type": ")" + type + R"(", "value": )" + value + "}}}";
+  };
+  const Case cases[] = {
+      {"garbage", "not json at all \x01\xff"},
+      {"empty file", ""},
+      {"truncated", R"({"values": {"k": {"type": "int", "val)"},
+      {"top level not an object", "[]"},
+      {"no values", "{}"},
+      {"values not an object", R"({"values": []})"},
+      {"extra top-level field", R"({"values": {}, "version": 2})"},
+      {"entry not an object", R"({"values": {"k": 5}})"},
+      {"entry without value", R"({"values": {"k": {"type": "int"}}})"},
+      {"entry with extra field", R"({"values": {"k": {"type": "int", "value": 1, "x": 0}}})"},
+      {"unknown type tag", entry("double", "1.5")},
+      {"type tag not a text", R"({"values": {"k": {"type": 1, "value": 1}}})"},
+      {"int given as text", entry("int", "\"5\"")},
+      {"int with a fraction", entry("int", "45.5")},
+      {"int above 32 bits", entry("int", "2147483648")},
+      {"int below 32 bits", entry("int", "-2147483649")},
+      {"float given as text", entry("float", "\"1\"")},
+      {"float beyond the float range", entry("float", "1e39")},
+      {"float overflowing a double", entry("float", "1e999")},
+      {"string given as number", entry("string", "1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write(path_, c.text);
+
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Values().empty());
+    const std::string aside = path_ + ".unreadable-1";
+    EXPECT_EQ(Read(aside), c.text);
+    EXPECT_FALSE(fs::exists(path_));
+    const std::string& warning = store->OpenWarning();
+    EXPECT_NE(warning.find(path_ + " could not be read"), std::string::npos) << warning;
+    EXPECT_NE(warning.find(aside), std::string::npos) << warning;
+    EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+  }
+}
+
+TEST_F(FileStoreTest, SecondUnreadableFileDoesNotReplaceTheFirst) {
+  Write(path_, "first garbage");
+  ASSERT_NE(OpenStore(), nullptr);
+  Write(path_, "second garbage");
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(Read(path_ + ".unreadable-1"), "first garbage");
+  EXPECT_EQ(Read(path_ + ".unreadable-2"), "second garbage");
+  EXPECT_NE(store->OpenWarning().find(path_ + ".unreadable-2"), std::string::npos)
+      << store->OpenWarning();
+
+  // The fresh store saves normally over the moved file's old place.
+  store->SetInt("a", 1);
+  ASSERT_TRUE(store->Save()) << store->LastError();
+  store.reset();
+  store = OpenStore();
+  EXPECT_TRUE(store->OpenWarning().empty());
+  EXPECT_EQ(store->GetInt("a"), 1);
+}
+
+}  // namespace
+}  // namespace hs
