@@ -1,0 +1,184 @@
+#include "app/app.h"
+
+#include "measure/length/inner_section.h"
+#include "measure/length/measure_points.h"
+#include "measure/length/measure_size_visual.h"
+#include "measure/length/one_dimension.h"
+#include "platform/audio.h"
+#include "platform/tracked_anchor.h"
+#include "platform/visuals.h"
+#include "settings/settings.h"
+
+namespace hs {
+
+namespace {
+
+TextLabel* AddLabel(Engine& e, SceneObject* parent, const std::string& name, Vec3 localPos,
+                    Quat localRot, const std::string& text) {
+  SceneObject* o = e.CreateObject(name, parent);
+  o->SetLocalPose(localPos, localRot);
+  auto* label = o->AddComponent<TextLabel>();
+  label->SetText(text);
+  return label;
+}
+
+// A label pair turned by one pivot: the ruler mark and the chain total use it.
+InnerSection* AddLabelPair(Engine& e, SceneObject* root, float height) {
+  auto* pair = root->AddComponent<InnerSection>();
+  SceneObject* pivot = e.CreateObject("CanvasPivot", root);
+  pair->canvasPivot = pivot;
+  pair->frontLabel = AddLabel(e, pivot, "FrontLabel", {0, height, 0}, Quat::Identity(), "");
+  pair->backLabel =
+      AddLabel(e, pivot, "BackLabel", {0, height, 0}, Quat::Euler(0, 180, 0), "");
+  return pair;
+}
+
+Template SectionTemplate() {
+  return {"Section", [](Engine& e, SceneObject* parent) {
+            SceneObject* root = e.CreateObject("Section", parent);
+            SceneObject* mark = e.CreateObject("Mark", root);
+            mark->SetLocalScale({0.02f, 0.02f, 0.002f});
+            auto* r = mark->AddComponent<Renderer>();
+            r->shape = "cube";
+            AddLabelPair(e, root, 0.04f);
+            return root;
+          }};
+}
+
+Template TapeTemplate() {
+  Template section = SectionTemplate();
+  return {"Tape", [section](Engine& e, SceneObject* parent) {
+            SceneObject* root = e.CreateObject("Tape", parent);
+            auto* visual = root->AddComponent<MeasureSizeVisual>();
+            SceneObject* cylParent = e.CreateObject("CylinderParent", root);
+            SceneObject* cyl = e.CreateObject("Cylinder", cylParent);
+            // A cylinder 2 long on its own y axis, laid along the parent's forward axis from its
+            // origin: a forward scale s of the parent shows it 2 × s long.
+            cyl->SetLocalPose({0, 0, 1}, Quat::Euler(90, 0, 0));
+            cyl->SetLocalScale({0.01f, 1, 0.01f});
+            auto* cylRenderer = cyl->AddComponent<Renderer>();
+            cylRenderer->shape = "cylinder";
+            cylRenderer->color = Color(1.0f, 0.85f, 0.1f, 1);
+            cylRenderer->SetVisible(false);
+            AddLabel(e, e.CreateObject("FrontCanvas", root), "Label", {}, Quat::Identity(), "");
+            AddLabel(e, e.CreateObject("BackCanvas", root), "Label", {}, Quat::Identity(), "");
+            SceneObject* sections = e.CreateObject("Sections", root);
+            visual->sectionsParent = sections;
+            visual->sectionTemplate = section;
+            visual->cylinderParent = cylParent;
+            visual->cylinder = cylRenderer;
+            return root;
+          }};
+}
+
+Template ChainLabelTemplate() {
+  return {"ChainLabel", [](Engine& e, SceneObject* parent) {
+            SceneObject* root = e.CreateObject("ChainLabel", parent);
+            InnerSection* pair = AddLabelPair(e, root, 0.1f);
+            pair->frontLabel->fontSize = pair->backLabel->fontSize = 0.08f;
+            return root;
+          }};
+}
+
+SceneObject* Anchor(Engine& e, SceneObject* parent, const char* name, TrackedSource s) {
+  SceneObject* o = e.CreateObject(name, parent);
+  o->AddComponent<TrackedAnchor>(s);
+  return o;
+}
+
+void AddBindings(App& app) {
+  Bindings& b = app.bindings;
+  Ref<OneDimension> one = app.oneDimension;
+  Ref<Settings> set = app.settings;
+  using A = std::vector<Arg>;
+  auto onOne = [one](auto f) {
+    return [one, f](const A& a) { if (OneDimension* o = one.get()) f(*o, a); };
+  };
+  auto onSettings = [set](auto f) {
+    return [set, f](const A& a) { if (Settings* s = set.get()) f(*s, a); };
+  };
+  b.Add("OneDimension.ClearTapes", {}, onOne([](OneDimension& o, const A&) { o.ClearTapes(); }));
+  b.Add("OneDimension.ClearMultiTapes", {},
+        onOne([](OneDimension& o, const A&) { o.ClearMultiTapes(); }));
+  b.Add("OneDimension.EnableMultiMeasuring", {ArgType::Bool},
+        onOne([](OneDimension& o, const A& a) { o.EnableMultiMeasuring(std::get<bool>(a[0])); }));
+  b.Add("OneDimension.EnableMeasuring", {ArgType::Bool},
+        onOne([](OneDimension& o, const A& a) { o.EnableMeasuring(std::get<bool>(a[0])); }));
+  b.Add("Settings.SetSnapToGrid", {ArgType::Bool},
+        onSettings([](Settings& s, const A& a) { s.SetSnapToGrid(std::get<bool>(a[0])); }));
+  b.Add("Settings.SetSnapGridDistance", {ArgType::Float},
+        onSettings([](Settings& s, const A& a) { s.SetSnapGridDistance(std::get<float>(a[0])); }));
+  b.Add("Settings.SetSnapToAngles", {ArgType::Bool},
+        onSettings([](Settings& s, const A& a) { s.SetSnapToAngles(std::get<bool>(a[0])); }));
+  b.Add("Settings.SetSnapAngle", {ArgType::Int},
+        onSettings([](Settings& s, const A& a) { s.SetSnapAngle(std::get<int>(a[0])); }));
+  b.Add("Settings.SetPlayMusic", {ArgType::Bool},
+        onSettings([](Settings& s, const A& a) { s.SetPlayMusic(std::get<bool>(a[0])); }));
+  b.Add("Settings.SetSnapToGridUnitLength", {ArgType::Text},
+        onSettings([](Settings& s, const A& a) {
+          s.SetSnapToGridUnitLength(std::get<std::string>(a[0]));
+        }));
+  b.Add("Settings.SetDominantHand", {ArgType::Bool},
+        onSettings([](Settings& s, const A& a) { s.SetDominantHand(std::get<bool>(a[0])); }));
+  b.Add("Settings.ClearPrefs", {}, onSettings([](Settings& s, const A&) { s.ClearPrefs(); }));
+}
+
+}  // namespace
+
+std::unique_ptr<App> BuildApp(Engine& e) {
+  auto app = std::make_unique<App>();
+  app->engine = &e;
+  Engine::BuildScope scope(e);  // creation calls run once everything below is wired
+
+  // Camera rig: the head and both controllers follow the headset.
+  SceneObject* rig = e.CreateObject("CameraRig");
+  SceneObject* space = e.CreateObject("TrackingSpace", rig);
+  app->head = Anchor(e, space, "CenterEyeAnchor", TrackedSource::Head);
+  app->leftController = Anchor(e, space, "LeftControllerAnchor", TrackedSource::LeftController);
+  app->rightController = Anchor(e, space, "RightControllerAnchor", TrackedSource::RightController);
+  // Source points of the measuring tips, riding on the controllers.
+  SceneObject* leftSource = e.CreateObject("LeftMeasureSource", app->leftController.get());
+  SceneObject* rightSource = e.CreateObject("RightMeasureSource", app->rightController.get());
+
+  // Measuring tips: where every tool takes its points.
+  SceneObject* tips = e.CreateObject("MeasurePoints");
+  auto* mp = tips->AddComponent<MeasurePoints>();
+  app->leftTip = e.CreateObject("LeftTip", tips);
+  app->rightTip = e.CreateObject("RightTip", tips);
+  for (SceneObject* tip : {app->leftTip.get(), app->rightTip.get()}) {
+    SceneObject* dot = e.CreateObject("Dot", tip);
+    dot->SetLocalScale({0.01f, 0.01f, 0.01f});
+    dot->AddComponent<Renderer>()->shape = "sphere";
+  }
+  mp->controllerPointLeft = leftSource;
+  mp->controllerPointRight = rightSource;
+  mp->measurePointLeft = app->leftTip;
+  mp->measurePointRight = app->rightTip;
+  app->measurePoints = mp;
+
+  // Tools.
+  SceneObject* tools = e.CreateObject("Tools");
+  SceneObject* oneObj = e.CreateObject("OneDimension", tools);
+  auto* one = oneObj->AddComponent<OneDimension>();
+  auto* tick = oneObj->AddComponent<AudioPlayer>();
+  tick->clip = std::make_shared<AudioClip>(AudioClip{"tick", 0.05f});
+  one->leftController = app->leftTip;
+  one->rightController = app->rightTip;
+  one->tapeTemplate = TapeTemplate();
+  one->multiEditVisualTemplate = ChainLabelTemplate();
+  one->soundEffectAudioSource = tick;
+  one->anglesCalc = e.CreateObject("AnglesCalc", tools);
+  one->followCamera = app->head;
+  app->oneDimension = one;
+
+  // The options hub; created last so that its creation call sees the tools it switches.
+  SceneObject* settingsObj = e.CreateObject("Settings");
+  auto* settings = settingsObj->AddComponent<Settings>();
+  settings->oneD = one;
+  app->settings = settings;
+
+  AddBindings(*app);
+  return app;
+}
+
+}  // namespace hs

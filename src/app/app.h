@@ -1,0 +1,36 @@
+// The scene configuration: builds the whole start-up scene (camera rig, measuring tips,
+// settings, tools), its templates and clips, and the binding registry of public operations.
+#pragma once
+
+#include <memory>
+
+#include "platform/bindings.h"
+#include "platform/engine.h"
+#include "platform/value.h"
+
+namespace hs {
+
+class Settings;
+class OneDimension;
+class MeasurePoints;
+
+struct App {
+  Engine* engine = nullptr;
+  Bindings bindings;
+  Ref<Settings> settings;
+  Ref<OneDimension> oneDimension;
+  Ref<MeasurePoints> measurePoints;
+  Ref<SceneObject> head;
+  Ref<SceneObject> leftController, rightController;
+  Ref<SceneObject> leftTip, rightTip;
+};
+
+// Builds the scene into `engine` (every creation call done before it returns).
+std::unique_ptr<App> BuildApp(Engine& engine);
+
+// What the user sees: every tape, chain, area and angle with what its labels show.
+Value MeasurementsView(const App& app);
+// Every option of the settings hub by its name.
+Value SettingsView(const App& app);
+
+}  // namespace hs
