@@ -180,8 +180,31 @@ void SceneObject::SetRotation(Quat q) {
 }
 
 void SceneObject::SetPose(Vec3 p, Quat q) {
-  SetRotation(q);
-  SetPosition(p);
+  if (parent_) {
+    parent_->UpdateWorld();
+    const Quat& pr = parent_->worldRotation_;
+    const Vec3& ps = parent_->worldScale_;
+    if (pr.Identical(Quat::Identity()) && ps.Identical(Vec3::One())) {
+      // The common case (marks under an unturned tape): no rotation to undo.
+      localPosition_ = p - parent_->worldPosition_;
+      localRotation_ = q;
+    } else {
+      Vec3 d = pr.Conjugate() * (p - parent_->worldPosition_);
+      localPosition_ = {SafeDiv(d.x, ps.x), SafeDiv(d.y, ps.y), SafeDiv(d.z, ps.z)};
+      localRotation_ = (pr.Conjugate() * q).Normalized();
+    }
+    worldScale_ = Scale(ps, localScale_);
+  } else {
+    localPosition_ = p;
+    localRotation_ = q;
+    worldScale_ = localScale_;
+  }
+  // Keep the exact world values the caller set; children derive from them.
+  worldPosition_ = p;
+  worldRotation_ = q;
+  worldDirty_ = false;
+  InvalidateWorld();
+  MarkChanged();
 }
 
 void SceneObject::LookAt(Vec3 target, Vec3 up) {

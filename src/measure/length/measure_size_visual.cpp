@@ -20,6 +20,24 @@ void MeasureSizeVisual::SetPivot(SceneObject* section, Quat rotation) {
     if (SceneObject* pivot = s->canvasPivot.get()) pivot->SetRotation(rotation);
 }
 
+// Places one intermediate mark. Unchanged marks are left alone (a growing tape keeps its
+// direction, so only the new marks change), and a pivot that is a direct child of its mark takes
+// the local turn computed once per update instead of a world rotation of its own.
+void MeasureSizeVisual::PlaceMark(size_t i, Vec3 position, Quat along, Quat pivotWorld,
+                                  Quat pivotLocal) {
+  SceneObject* section = innerSections[i].get();
+  if (!section) return;
+  if (!section->Position().Identical(position) || !section->Rotation().Identical(along))
+    section->SetPose(position, along);
+  SceneObject* pivot = i < innerPivots_.size() ? innerPivots_[i].get() : nullptr;
+  if (!pivot) return;
+  if (pivot->Parent() == section) {
+    if (!pivot->LocalRotation().Identical(pivotLocal)) pivot->SetLocalRotation(pivotLocal);
+  } else {
+    pivot->SetRotation(pivotWorld);
+  }
+}
+
 void MeasureSizeVisual::NewVisuals(Vec3 start) {
   startSection = NewSection(start, Quat::Identity());
   endSection = NewSection(start, Quat::Identity());
@@ -50,18 +68,21 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
         Quat pivot = Quat::LookRotation(direction);
         SceneObject* section = NewSection(position, pivot);
         innerSections.emplace_back(section);
+        InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
+        innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
         if (flat) pivot = flatPivot;
-        if (section)
-          if (InnerSection* s = section->GetComponent<InnerSection>()) {
-            s->SetTexts(MarkText(k, settings->measurementUnitLength()));
-            if (SceneObject* p = s->canvasPivot.get()) p->SetRotation(pivot);
-          }
+        if (pair) {
+          pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
+          if (SceneObject* p = pair->canvasPivot.get()) p->SetRotation(pivot);
+        }
       }
     } else {
       for (int32_t k = lastSections - 1; k >= sections; --k) {
         if (k >= static_cast<int32_t>(innerSections.size())) continue;
         Ref<SceneObject> gone = innerSections[static_cast<size_t>(k)];
         innerSections.erase(innerSections.begin() + k);
+        if (k < static_cast<int32_t>(innerPivots_.size()))
+          innerPivots_.erase(innerPivots_.begin() + k);
         engine().Destroy(gone);
       }
     }
@@ -74,12 +95,9 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   if (flat) p = flatPivot;
   SetPivot(startSection.get(), p);
   SetPivot(endSection.get(), p);
-  for (size_t i = 0; i < innerSections.size(); ++i) {
-    SceneObject* section = innerSections[i].get();
-    if (!section) continue;
-    section->SetPose(start + direction * (spacing * static_cast<float>(i + 1)), along);
-    SetPivot(section, p);
-  }
+  const Quat pivotLocal = (along.Conjugate() * p).Normalized();
+  for (size_t i = 0; i < innerSections.size(); ++i)
+    PlaceMark(i, start + direction * (spacing * static_cast<float>(i + 1)), along, p, pivotLocal);
   lastStop = stop;
 }
 

@@ -46,6 +46,9 @@ class MeasureSizeVisual : public Component {
  private:
   SceneObject* NewSection(Vec3 position, Quat rotation);
   void SetPivot(SceneObject* section, Quat rotation);
+  void PlaceMark(size_t i, Vec3 position, Quat along, Quat pivotWorld, Quat pivotLocal);
+  // The label pivot of each intermediate mark, in the order of `innerSections`.
+  std::vector<Ref<SceneObject>> innerPivots_;
 };
 
 }  // namespace hs

@@ -1,0 +1,89 @@
+// The tape's hot paths: one stretch update of a long tape, and whole frames of a heavy scene.
+#include <benchmark/benchmark.h>
+
+#include "app/app.h"
+#include "measure/length/measure_size_visual.h"
+#include "measure/length/one_dimension.h"
+#include "platform/engine.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 72;
+
+void Press(hs::Engine& e) {
+  e.headset().Press(hs::kPrimaryIndexTrigger, hs::Hand::Right);
+  e.Step(kFrame);
+}
+
+void MoveRight(hs::Engine& e, hs::Vec3 p) {
+  e.headset().controllers[1].pose.position = p;
+  e.Step(kFrame);
+}
+
+// One stretch update of a tape that carries about 1000 marks (1000 m at the default 1 m
+// spacing); the end moves across a mark every update, so each update adds or removes one mark
+// and moves the other 999.
+void BM_TapeStretch1000MarksGrowShrink(benchmark::State& state) {
+  hs::Engine e;
+  auto app = hs::BuildApp(e);
+  e.Step(kFrame);
+  hs::Vec3 start(0, 1, 0);
+  MoveRight(e, start);
+  Press(e);
+  MoveRight(e, {999.5f, 1, 0});
+  hs::OneDimension& tool = *app->oneDimension;
+  hs::SceneObject* tape = tool.currentlyEditing.get();
+  bool grow = true;
+  for (auto _ : state) {
+    tool.UpdateTape(tape, start, {grow ? 1000.5f : 999.5f, 1, 0});
+    grow = !grow;
+  }
+  state.counters["marks"] = static_cast<double>(tool.currentlyEditingMeasureSizeVisual->innerSections.size());
+}
+BENCHMARK(BM_TapeStretch1000MarksGrowShrink);
+
+// The same tape moved sideways: every mark moves, none is added or removed.
+void BM_TapeStretch1000MarksMove(benchmark::State& state) {
+  hs::Engine e;
+  auto app = hs::BuildApp(e);
+  e.Step(kFrame);
+  hs::Vec3 start(0, 1, 0);
+  MoveRight(e, start);
+  Press(e);
+  MoveRight(e, {1000.2f, 1, 0});
+  hs::OneDimension& tool = *app->oneDimension;
+  hs::SceneObject* tape = tool.currentlyEditing.get();
+  float z = 0;
+  for (auto _ : state) {
+    z = z == 0 ? 0.01f : 0.0f;
+    tool.UpdateTape(tape, start, {1000.2f, 1, z});
+  }
+}
+BENCHMARK(BM_TapeStretch1000MarksMove);
+
+// A whole frame while one short tape is being stretched, with `state.range(0)` fixed tapes of
+// 100 marks each standing in the room (0 or 100: 10,000 idle marks).
+void BM_FrameStretchingWithFixedTapes(benchmark::State& state) {
+  hs::Engine e;
+  auto app = hs::BuildApp(e);
+  e.Step(kFrame);
+  for (int i = 0; i < state.range(0); ++i) {
+    float z = static_cast<float>(i) * 0.1f;
+    MoveRight(e, {0, 1, z});
+    Press(e);
+    MoveRight(e, {100.5f, 1, z});
+    Press(e);
+  }
+  MoveRight(e, {0, 1, -1});
+  Press(e);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    e.headset().controllers[1].pose.position = {flip ? 2.0f : 2.05f, 1, -1};
+    e.Step(kFrame);
+  }
+  state.counters["tapes"] = static_cast<double>(app->oneDimension->tapes.size());
+}
+BENCHMARK(BM_FrameStretchingWithFixedTapes)->Arg(0)->Arg(100);
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Runs the simulator binary on small session scripts and reads what it reports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct SimRun {
+  int status = -1;
+  std::string out, err;
+  json report;
+};
+
+class SimScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("hs-scenario-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  // Runs `handspan-sim ARGS --out DIR`, with its output captured.
+  SimRun Sim(const std::string& args) {
+    fs::path out = dir_ / "out";
+    fs::remove_all(out);
+    std::string cmd = std::string(HANDSPAN_SIM_PATH) + " " + args + " --out " + out.string() +
+                      " >" + (dir_ / "stdout").string() + " 2>" + (dir_ / "stderr").string();
+    SimRun r;
+    int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = Slurp(dir_ / "stdout");
+    r.err = Slurp(dir_ / "stderr");
+    if (fs::exists(out / "report.json")) r.report = json::parse(Slurp(out / "report.json"));
+    return r;
+  }
+
+  static std::string Data(const std::string& name) {
+    return std::string(HANDSPAN_TEST_DATA) + "/" + name;
+  }
+
+  static const json& DumpNamed(const SimRun& r, const std::string& label) {
+    for (const auto& d : r.report["dumps"])
+      if (d["label"] == label) return d;
+    static json none;
+    ADD_FAILURE() << "no dump " << label;
+    return none;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SimScenario, ExampleSessionMeasuresOneTape) {
+  SimRun r = Sim("run " + Data("first_tape.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json& d = DumpNamed(r, "after-first-tape");
+  EXPECT_EQ(d["frame"], 288);
+  ASSERT_EQ(d["measurements"]["tapes"].size(), 1u);
+  const json& tape = d["measurements"]["tapes"][0];
+  EXPECT_EQ(tape["state"], "fixed");
+  EXPECT_EQ(tape["start"], json::parse("[0, 1, 0.5]"));
+  EXPECT_EQ(tape["end"], json::parse("[1.5, 1, 0.5]"));
+  EXPECT_EQ(tape["labels"], json::parse(R"(["1.5 m", "1.5 m"])"));
+  EXPECT_EQ(tape["marks"], json::parse(R"(["0m", "1m"])"));
+  EXPECT_EQ(d["settings"]["snapGridDistance"], 1);
+  bool found = false;
+  for (const auto& c : d["components"])
+    if (c["type"] == "OneDimension") {
+      found = true;
+      EXPECT_EQ(c["object"], "Tools/OneDimension");
+      EXPECT_EQ(c["fields"]["multiOneDimension"], true);
+      EXPECT_EQ(c["fields"]["currentlyEditing"], nullptr);
+      EXPECT_EQ(c["fields"]["tapes"], json::parse(R"(["Tools/OneDimension/Tape"])"));
+    }
+  EXPECT_TRUE(found);
+  bool label = false;
+  for (const auto& o : d["objects"])
+    if (o["path"] == "Tools/OneDimension/Tape/FrontCanvas/Label") {
+      label = true;
+      EXPECT_EQ(o["text"], "1.5 m");
+    }
+  EXPECT_TRUE(label);
+  for (const auto& a : d["audio"])
+    if (a["object"] == "Tools/OneDimension") EXPECT_GT(a["plays"].get<int>(), 0);
+  EXPECT_NE(r.out.find("tape fixed: 1.5 m"), std::string::npos) << r.out;
+}
+
+TEST_F(SimScenario, ChainTotalsFollowTheSegments) {
+  SimRun r = Sim("run " + Data("chain.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto chain = [&](const std::string& label) { return DumpNamed(r, label)["measurements"]["chains"]; };
+  EXPECT_EQ(chain("after-second-grip")[0]["total"], "1 m");
+  EXPECT_EQ(chain("third-stretched")[0]["total"], "3 m");
+  EXPECT_EQ(chain("third-stretched")[0]["state"], "open");
+  const json finished = chain("finished");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0]["state"], "finished");
+  EXPECT_EQ(finished[0]["total"], "3 m");
+  EXPECT_EQ(finished[0]["points"].size(), 3u);
+  EXPECT_EQ(DumpNamed(r, "finished")["measurements"]["tapes"].size(), 3u);
+  EXPECT_NE(r.out.find("chain finished: 3 m"), std::string::npos) << r.out;
+}
+
+TEST_F(SimScenario, LeftHandGridSnappingAndDecimalComma) {
+  SimRun r = Sim("run " + Data("decimal_comma_snapping.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json& tape = DumpNamed(r, "snapped")["measurements"]["tapes"].at(0);
+  // (0.37, 0.125, 1.0) snaps to (0.25, 0.25, 1.0); (1.8, 0.1, 1.1) to (1.75, 0, 1).
+  EXPECT_EQ(tape["start"], json::parse("[0.25, 0.25, 1]"));
+  EXPECT_EQ(tape["end"], json::parse("[1.75, 0, 1]"));
+  EXPECT_EQ(tape["labels"][0], "1,52 m");
+}
+
+TEST_F(SimScenario, CrashBeforeAnySaveStartsFreshNormalEndDoesNot) {
+  const std::string store = (dir_ / "prefs.json").string();
+  auto storeAtStart = [&](const SimRun& r) { return DumpNamed(r, "start")["store"]; };
+
+  SimRun crash = Sim("run " + Data("store_crash.json") + " --store " + store);
+  ASSERT_EQ(crash.status, 0) << crash.err;
+  EXPECT_TRUE(storeAtStart(crash).contains("firstStart"));
+  EXPECT_FALSE(fs::exists(store)) << "nothing was saved before the crash";
+
+  SimRun again = Sim("run " + Data("store_crash.json") + " --store " + store);
+  EXPECT_FALSE(storeAtStart(again).contains("measuringMode")) << "still a first start";
+
+  SimRun normal = Sim("run " + Data("store_start.json") + " --store " + store);
+  ASSERT_EQ(normal.status, 0) << normal.err;
+  EXPECT_FALSE(storeAtStart(normal).contains("measuringMode"));
+  ASSERT_TRUE(fs::exists(store));
+
+  SimRun later = Sim("run " + Data("store_start.json") + " --store " + store);
+  const json s = storeAtStart(later);
+  ASSERT_TRUE(s.contains("measuringMode")) << "a later start restores the mode";
+  EXPECT_EQ(s["measuringMode"]["value"], "");
+  EXPECT_EQ(s["snapAngle"]["type"], "int");
+  EXPECT_EQ(s["snapAngle"]["value"], 45);
+}
+
+TEST_F(SimScenario, UnreadableStoreIsKeptAsideAndTheRunGoesOn) {
+  const fs::path store = dir_ / "prefs.json";
+  std::ofstream(store) << "{not json";
+  SimRun r = Sim("run " + Data("store_start.json") + " --store " + store.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(store.string()), std::string::npos) << r.err;
+  bool keptAside = false;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("prefs.json.unreadable", 0) == 0) keptAside = true;
+  EXPECT_TRUE(keptAside);
+  EXPECT_TRUE(DumpNamed(r, "start")["store"].contains("firstStart"));
+}
+
+TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    std::string args, needle;
+  } cases[] = {
+      {"run " + Data("bad_button.json"), "events[1].press"},
+      {"run " + Data("no_such_file.json"), "no_such_file.json"},
+      {"frobnicate", "usage"},
+  };
+  for (const auto& c : cases) {
+    SimRun r = Sim(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.needle), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_TRUE(r.report.is_null()) << "nothing is written for a refused script";
+  }
+}
+
+TEST_F(SimScenario, DemoPrintsItsMeasurements) {
+  SimRun r = Sim("demo");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("tape fixed: 1.5 m"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tape discarded"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("chain finished: 3 m"), std::string::npos) << r.out;
+}
+
+}  // namespace
