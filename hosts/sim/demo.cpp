@@ -3,11 +3,11 @@
 namespace hs {
 
 // A short session that measures as a user would: a tape stretched and fixed, one discarded,
-// a tape snapped to the grid, and a chain of three segments.
+// a tape snapped to the grid, a chain of three segments, a floor area and a right angle.
 const char* DemoSessionJson() {
   return R"json({
   "frameRate": 72,
-  "until": 14.0,
+  "until": 16.0,
   "events": [
     {"at": 0.5, "pose": {"right": {"position": [0.0, 1.0, 0.5]}}},
     {"at": 1.0, "press": ["right.trigger"]},
@@ -35,7 +35,28 @@ const char* DemoSessionJson() {
     {"at": 7.2, "pose": {"right": {"position": [0.0, 1.0, 4.0]}}, "over": 0.5},
     {"at": 7.9, "dump": "chain-open"},
     {"at": 8.0, "press": ["right.trigger"]},
-    {"at": 8.5, "dump": "chain-finished"}
+    {"at": 8.5, "dump": "chain-finished"},
+    {"at": 9.0, "call": "OneDimension.EnableMeasuring", "args": [false]},
+    {"at": 9.0, "call": "TwoDimension.EnableMeasuring", "args": [true]},
+    {"at": 9.1, "pose": {"right": {"position": [0.0, 0.0, 1.0]}}},
+    {"at": 9.2, "press": ["right.trigger"]},
+    {"at": 9.3, "pose": {"right": {"position": [2.0, 0.0, 1.0]}}},
+    {"at": 9.4, "press": ["right.grip"]},
+    {"at": 9.5, "pose": {"right": {"position": [2.0, 0.0, 2.5]}}},
+    {"at": 9.6, "press": ["right.grip"]},
+    {"at": 9.7, "pose": {"right": {"position": [0.0, 0.0, 2.5]}}},
+    {"at": 9.8, "press": ["right.grip"]},
+    {"at": 9.9, "press": ["right.trigger"]},
+    {"at": 10.0, "dump": "area"},
+    {"at": 10.5, "call": "TwoDimension.EnableMeasuring", "args": [false]},
+    {"at": 10.5, "call": "AngleMeasure.EnableMeasuring", "args": [true]},
+    {"at": 10.6, "pose": {"right": {"position": [1.0, 1.0, 1.0]}}},
+    {"at": 10.7, "press": ["right.trigger"]},
+    {"at": 10.8, "pose": {"right": {"position": [0.0, 1.0, 1.0]}}, "over": 0.3},
+    {"at": 11.2, "press": ["right.trigger"]},
+    {"at": 11.3, "pose": {"right": {"position": [0.0, 1.0, 2.0]}}, "over": 0.3},
+    {"at": 11.8, "press": ["right.trigger"]},
+    {"at": 12.0, "dump": "angle"}
   ]
 })json";
 }

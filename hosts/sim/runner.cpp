@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "app/app.h"
+#include "measure/angle/angle.h"
+#include "measure/angle/angle_measure.h"
+#include "measure/area/two_dimension.h"
 #include "measure/length/one_dimension.h"
 #include "platform/audio.h"
 #include "platform/describe.h"
@@ -76,6 +79,8 @@ class Reporter {
   Reporter(const App& app, std::ostream& out) : app_(app), out_(out) {}
 
   void AfterFrame(double time) {
+    Areas(time);
+    Angles(time);
     const OneDimension* tool = app_.oneDimension.get();
     if (!tool) return;
     if (prevTape_.WasSet() && !tool->currentlyEditing.SameTarget(prevTape_)) {
@@ -104,10 +109,46 @@ class Reporter {
 
   std::string Summary() const {
     return std::to_string(fixedTapes_) + " tape(s) fixed, " + std::to_string(chains_) +
-           " chain(s) finished, " + std::to_string(discarded_) + " discarded";
+           " chain(s) finished, " + std::to_string(areas_) + " area(s), " +
+           std::to_string(angles_) + " angle(s), " + std::to_string(discarded_) + " discarded";
   }
 
  private:
+  void Areas(double time) {
+    const TwoDimension* tool = app_.twoDimension.get();
+    if (!tool) return;
+    const size_t count = tool->areaMeasurements.size();
+    for (size_t i = areaCount_; i < count; ++i) {
+      const SceneObject* area = tool->areaMeasurements[i].get();
+      const TwoDimensionCanvas* c = area ? area->GetComponent<TwoDimensionCanvas>() : nullptr;
+      Line(time, "area", "finished",
+           (area ? area->Name() + " " : "") + (c && c->frontText ? c->frontText->text() : ""));
+      ++areas_;
+    }
+    if (outlining_ && !tool->currentlyEditing && count == areaCount_) {
+      Line(time, "area outline", "discarded", "");
+      ++discarded_;
+    }
+    areaCount_ = count;
+    outlining_ = tool->currentlyEditing;
+  }
+  void Angles(double time) {
+    const AngleMeasure* tool = app_.angleMeasure.get();
+    if (!tool) return;
+    if (prevAngle_.WasSet() && !tool->currentlyEditing.SameTarget(prevAngle_)) {
+      const SceneObject* obj = prevAngle_.get();
+      const Angle* a = obj ? obj->GetComponent<Angle>() : nullptr;
+      if (a && a->parts == 3) {
+        Line(time, "angle", "fixed", a->frontText ? a->frontText->text() : "");
+        ++angles_;
+      } else {
+        Line(time, "angle", "discarded", "");
+        ++discarded_;
+      }
+    }
+    prevAngle_ = tool->currentlyEditing;
+  }
+
   std::string TapeLabels(const SceneObject& tape) const {
     const SceneObject* front = tape.Find("FrontCanvas");
     const TextLabel* l = front ? front->GetComponentInChildren<TextLabel>() : nullptr;
@@ -129,7 +170,10 @@ class Reporter {
 
   const App& app_;
   std::ostream& out_;
-  Ref<SceneObject> prevTape_, prevChain_;
+  Ref<SceneObject> prevTape_, prevChain_, prevAngle_;
+  size_t areaCount_ = 0;
+  bool outlining_ = false;
+  int areas_ = 0, angles_ = 0;
   bool prevTapeInChain_ = false;
   std::string lastChainTotal_;
   int fixedTapes_ = 0, chains_ = 0, discarded_ = 0;
@@ -347,6 +391,16 @@ int RunSession(const Session& s, const RunOptions& opt) {
   for (const auto& c : measurements["chains"])
     out << "  chain " << c["state"].get<std::string>() << ": " << c["total"].get<std::string>()
         << " over " << c["points"].size() << " point(s)\n";
+  for (const auto& a : measurements["areas"]) {
+    if (a.contains("name"))
+      out << "  " << a["name"].get<std::string>() << ": " << a["labels"][0].get<std::string>()
+          << " over " << a["points"].size() << " point(s)\n";
+    else
+      out << "  area outline: " << a["points"].size() << " point(s)\n";
+  }
+  for (const auto& a : measurements["angles"])
+    out << "  angle " << a["state"].get<std::string>() << ": "
+        << a["labels"][0].get<std::string>() << "\n";
 
   if (!opt.outDir.empty()) {
     std::error_code ec;

@@ -1,10 +1,15 @@
 #include "app/app.h"
 
+#include "measure/angle/angle.h"
+#include "measure/angle/angle_measure.h"
+#include "measure/area/two_dimension.h"
 #include "measure/length/inner_section.h"
 #include "measure/length/measure_points.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
 #include "platform/audio.h"
+#include "platform/line_visual.h"
+#include "platform/mesh.h"
 #include "platform/tracked_anchor.h"
 #include "platform/visuals.h"
 #include "settings/settings.h"
@@ -80,6 +85,87 @@ Template ChainLabelTemplate() {
           }};
 }
 
+SceneObject* Marker(Engine& e, SceneObject* parent, const char* name, float size, Color color) {
+  SceneObject* o = e.CreateObject(name, parent);
+  SceneObject* dot = e.CreateObject("Dot", o);
+  dot->SetLocalScale({size, size, size});
+  auto* r = dot->AddComponent<Renderer>();
+  r->shape = "sphere";
+  r->color = color;
+  return o;
+}
+
+Template AreaPointTemplate() {
+  return {"AreaPoint", [](Engine& e, SceneObject* parent) {
+            return Marker(e, parent, "AreaPoint", 0.02f, Color(0.2f, 0.8f, 1.0f, 1));
+          }};
+}
+
+// A finished area: the surface (world-space vertices, so the object keeps identity placement),
+// drawn from both sides, and a label panel whose two labels face opposite sides.
+Template AreaMeasurementTemplate() {
+  return {"AreaMeasurement", [](Engine& e, SceneObject* parent) {
+            SceneObject* root = e.CreateObject("AreaMeasurement", parent);
+            root->AddComponent<MeshSlot>();
+            auto* r = root->AddComponent<Renderer>();
+            r->shape = "mesh";
+            r->material = "area";
+            r->color = Color(0.2f, 0.8f, 1.0f, 0.35f);
+            r->doubleSided = true;
+            auto* labels = root->AddComponent<TwoDimensionCanvas>();
+            SceneObject* canvas = e.CreateObject("Canvas", root);
+            canvas->AddComponent<Panel>()->size = {0.3f, 0.1f};
+            labels->canvas = canvas;
+            labels->frontText = AddLabel(e, canvas, "FrontText", {}, Quat::Identity(), "");
+            labels->backText = AddLabel(e, canvas, "BackText", {}, Quat::Euler(0, 180, 0), "");
+            return root;
+          }};
+}
+
+Template AnglePointTemplate() {
+  return {"AnglePoint", [](Engine& e, SceneObject* parent) {
+            return Marker(e, parent, "AnglePoint", 0.015f, Color(1.0f, 0.5f, 0.2f, 1));
+          }};
+}
+
+// One angle measurement. The circle images lie in the panel's x–z plane (the panel's forward
+// axis runs along the first arm, its up axis along the angle's normal): seen along +z of the
+// image, its top is the first arm and its right the side of the second arm, so the inner fill
+// runs clockwise from the top over the measured sector and the outer one the other way round.
+Template AngleTemplate() {
+  Template point = AnglePointTemplate();
+  return {"Angle", [point](Engine& e, SceneObject* parent) {
+            SceneObject* root = e.CreateObject("Angle", parent);
+            auto* a = root->AddComponent<Angle>();
+            a->first = Marker(e, root, "First", 0.015f, Color(1.0f, 0.5f, 0.2f, 1));
+            SceneObject* lineObj = e.CreateObject("Line", root);
+            a->line = lineObj->AddComponent<LineVisual>();
+            SceneObject* canvas = e.CreateObject("Canvas", root);
+            canvas->AddComponent<Panel>()->size = {0.2f, 0.2f};
+            a->canvas = canvas;
+            auto circle = [&](const char* name, bool clockwise, Color c) {
+              SceneObject* o = e.CreateObject(name, canvas);
+              o->SetLocalRotation(Quat::Euler(90, 0, 0));
+              auto* img = o->AddComponent<Image>();
+              img->size = {0.1f, 0.1f};
+              img->fillOrigin = 0;
+              img->fillClockwise = clockwise;
+              img->color = c;
+              return img;
+            };
+            a->innerCircle = circle("InnerCircle", true, Color(1.0f, 0.5f, 0.2f, 0.6f));
+            a->outerCircle = circle("OuterCircle", false, Color(1, 1, 1, 0.15f));
+            SceneObject* moveText = e.CreateObject("MoveText", root);
+            a->moveText = moveText;
+            a->frontText = AddLabel(e, moveText, "FrontText", {}, Quat::Identity(), "");
+            a->backText = AddLabel(e, moveText, "BackText", {}, Quat::Euler(0, 180, 0), "");
+            a->angleFollow = Marker(e, root, "AngleFollow", 0.015f, Color(1, 1, 1, 1));
+            a->anglePointTemplate = point;
+            a->debugPoint = e.CreateObject("DebugPoint", root);
+            return root;
+          }};
+}
+
 SceneObject* Anchor(Engine& e, SceneObject* parent, const char* name, TrackedSource s) {
   SceneObject* o = e.CreateObject(name, parent);
   o->AddComponent<TrackedAnchor>(s);
@@ -104,6 +190,14 @@ void AddBindings(App& app) {
         onOne([](OneDimension& o, const A& a) { o.EnableMultiMeasuring(std::get<bool>(a[0])); }));
   b.Add("OneDimension.EnableMeasuring", {ArgType::Bool},
         onOne([](OneDimension& o, const A& a) { o.EnableMeasuring(std::get<bool>(a[0])); }));
+  Ref<TwoDimension> two = app.twoDimension;
+  Ref<AngleMeasure> angle = app.angleMeasure;
+  b.Add("TwoDimension.EnableMeasuring", {ArgType::Bool}, [two](const A& a) {
+    if (TwoDimension* t = two.get()) t->EnableMeasuring(std::get<bool>(a[0]));
+  });
+  b.Add("AngleMeasure.EnableMeasuring", {ArgType::Bool}, [angle](const A& a) {
+    if (AngleMeasure* t = angle.get()) t->EnableMeasuring(std::get<bool>(a[0]));
+  });
   b.Add("Settings.SetSnapToGrid", {ArgType::Bool},
         onSettings([](Settings& s, const A& a) { s.SetSnapToGrid(std::get<bool>(a[0])); }));
   b.Add("Settings.SetSnapGridDistance", {ArgType::Float},
@@ -171,10 +265,28 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   one->followCamera = app->head;
   app->oneDimension = one;
 
+  SceneObject* twoObj = e.CreateObject("TwoDimension", tools);
+  auto* two = twoObj->AddComponent<TwoDimension>();
+  two->areaPointTemplate = AreaPointTemplate();
+  two->areaMeasurementTemplate = AreaMeasurementTemplate();
+  two->leftController = app->leftTip;
+  two->rightController = app->rightTip;
+  // At start only the tape answers the trigger, as the first mode ("length") says.
+  two->enable = false;
+  app->twoDimension = two;
+
+  SceneObject* angleObj = e.CreateObject("AngleMeasure", tools);
+  auto* angle = angleObj->AddComponent<AngleMeasure>();
+  angle->angleTemplate = AngleTemplate();
+  angle->leftController = app->leftTip;
+  angle->rightController = app->rightTip;
+  app->angleMeasure = angle;
+
   // The options hub; created last so that its creation call sees the tools it switches.
   SceneObject* settingsObj = e.CreateObject("Settings");
   auto* settings = settingsObj->AddComponent<Settings>();
   settings->oneD = one;
+  settings->twoD = two;
   app->settings = settings;
 
   AddBindings(*app);

@@ -13,12 +13,16 @@ namespace hs {
 class Settings;
 class OneDimension;
 class MeasurePoints;
+class TwoDimension;
+class AngleMeasure;
 
 struct App {
   Engine* engine = nullptr;
   Bindings bindings;
   Ref<Settings> settings;
   Ref<OneDimension> oneDimension;
+  Ref<TwoDimension> twoDimension;
+  Ref<AngleMeasure> angleMeasure;
   Ref<MeasurePoints> measurePoints;
   Ref<SceneObject> head;
   Ref<SceneObject> leftController, rightController;

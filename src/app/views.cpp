@@ -1,7 +1,12 @@
 #include "app/app.h"
+#include "measure/angle/angle.h"
+#include "measure/angle/angle_measure.h"
+#include "measure/area/two_dimension.h"
 #include "measure/length/inner_section.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
+#include "platform/line_visual.h"
+#include "platform/mesh.h"
 #include "platform/visuals.h"
 #include "settings/settings.h"
 
@@ -41,6 +46,37 @@ Value TapeView(const OneDimension& tool, const SceneObject& tape) {
   return v;
 }
 
+std::string Text(const Ref<TextLabel>& l) { return l ? l->text() : std::string(); }
+
+Value AreaView(const SceneObject& area) {
+  Value v = Value::Object();
+  v.Set("name", Value::String(area.Name()));
+  const TwoDimensionCanvas* labels = area.GetComponent<TwoDimensionCanvas>();
+  v.Set("labels", Value::Strings({labels ? Text(labels->frontText) : "",
+                                  labels ? Text(labels->backText) : ""}));
+  const MeshSlot* slot = area.GetComponent<MeshSlot>();
+  const Mesh* mesh = slot ? slot->mesh().get() : nullptr;
+  v.Set("points", Value::Vecs(mesh ? mesh->vertices : std::vector<Vec3>{}));
+  v.Set("triangles", Value::Ints(mesh ? mesh->triangles : std::vector<int32_t>{}));
+  v.Set("labelPosition",
+        labels && labels->canvas ? Value::Vec(labels->canvas->Position()) : Value::Null());
+  return v;
+}
+
+Value AngleView(const Angle& a) {
+  static const char* kStates[] = {"placed", "first-arm", "second-arm", "fixed"};
+  Value v = Value::Object();
+  v.Set("state", Value::String(a.parts >= 0 && a.parts <= 3 ? kStates[a.parts] : "placed"));
+  v.Set("labels", Value::Strings({Text(a.frontText), Text(a.backText)}));
+  v.Set("innerFill", a.innerCircle ? Value::Float(a.innerCircle->fillAmount()) : Value::Null());
+  v.Set("outerFill", a.outerCircle ? Value::Float(a.outerCircle->fillAmount()) : Value::Null());
+  std::vector<Vec3> points;
+  for (const auto* p : {&a.first, &a.center, &a.last})
+    if (*p) points.push_back((*p)->Position());
+  v.Set("points", Value::Vecs(points));
+  return v;
+}
+
 }  // namespace
 
 Value MeasurementsView(const App& app) {
@@ -62,6 +98,24 @@ Value MeasurementsView(const App& app) {
   }
   out.Set("tapes", std::move(tapes));
   out.Set("chains", std::move(chains));
+  Value areas = Value::Array();
+  if (const TwoDimension* tool = app.twoDimension.get()) {
+    for (const auto& a : tool->areaMeasurements)
+      if (a) areas.Push(AreaView(*a));
+    if (tool->currentlyEditing) {
+      Value v = Value::Object();
+      v.Set("state", Value::String("outlining"));
+      v.Set("points", Value::Vecs(tool->currentAreaPointsPositions));
+      areas.Push(std::move(v));
+    }
+  }
+  out.Set("areas", std::move(areas));
+  Value angles = Value::Array();
+  if (const AngleMeasure* tool = app.angleMeasure.get())
+    for (const auto& obj : tool->angles)
+      if (obj)
+        if (const Angle* a = obj->GetComponent<Angle>()) angles.Push(AngleView(*a));
+  out.Set("angles", std::move(angles));
   return out;
 }
 

@@ -88,9 +88,11 @@ Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
 
 float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
-float Angle(Quat a, Quat b) {
-  float d = std::min(std::fabs(Dot(a, b)), 1.0f);
-  return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;
+float AngleBetween(Quat a, Quat b) {
+  // The turn of a⁻¹·b, from its half-angle: accurate for small angles too.
+  Quat d = a.Conjugate() * b;
+  float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  return 2.0f * std::atan2(s, std::fabs(d.w)) * kRad2Deg;
 }
 
 Quat Quat::Slerp(Quat a, Quat b, float t) {
@@ -110,7 +112,7 @@ Quat Quat::Slerp(Quat a, Quat b, float t) {
 }
 
 Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
-  float angle = Angle(from, to);
+  float angle = AngleBetween(from, to);
   if (angle <= maxDegrees || angle == 0.0f) return to;
   return Slerp(from, to, maxDegrees / angle);
 }

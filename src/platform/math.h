@@ -69,7 +69,7 @@ inline float Distance(Vec3 a, Vec3 b) { return (a - b).Magnitude(); }
 constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 // Unsigned angle in degrees, 0..180; 0 when either vector is (nearly) zero.
-inline float Angle(Vec3 a, Vec3 b) {
+inline float AngleBetween(Vec3 a, Vec3 b) {
   float denom = std::sqrt(a.SqrMagnitude() * b.SqrMagnitude());
   if (denom < 1e-15f) return 0.0f;
   float c = Dot(a, b) / denom;
@@ -118,7 +118,7 @@ struct Quat {
 
 float Dot(Quat a, Quat b);
 // Angle in degrees between two rotations.
-float Angle(Quat a, Quat b);
+float AngleBetween(Quat a, Quat b);
 
 struct Color {
   float r = 0, g = 0, b = 0, a = 0;

@@ -8,7 +8,7 @@
 namespace hs {
 namespace {
 
-// Two rotations agree when they move the three axes alike (to 1e-5). Angle(Quat, Quat) is not
+// Two rotations agree when they move the three axes alike (to 1e-5). AngleBetween(Quat, Quat) is not
 // used for this: it reads small differences as 0.
 ::testing::AssertionResult SameRotation(Quat a, Quat b) {
   for (Vec3 axis : {Vec3::Right(), Vec3::Up(), Vec3::Forward()}) {
@@ -67,7 +67,7 @@ TEST(Vec3Test, AngleInDegreesAndZeroForZeroInput) {
       {{0, 0, 0}, {0, 0, 0}, 0},
   };
   for (const Case& c : cases) {
-    float got = Angle(c.a, c.b);
+    float got = AngleBetween(c.a, c.b);
     EXPECT_FALSE(std::isnan(got));
     EXPECT_NEAR(got, c.degrees, 1e-3f) << c.a.x << "," << c.a.y << "," << c.a.z;
   }
@@ -220,12 +220,12 @@ TEST(QuatTest, SlerpAndRotateTowardsEndPoints) {
   EXPECT_TRUE(SameRotation(Quat::Slerp(a, c, 1), c));
 
   EXPECT_TRUE(Quat::RotateTowards(a, b, 1000).Identical(b));
-  EXPECT_TRUE(Quat::RotateTowards(a, b, Angle(a, b)).Identical(b));
+  EXPECT_TRUE(Quat::RotateTowards(a, b, AngleBetween(a, b)).Identical(b));
   EXPECT_TRUE(SameRotation(Quat::RotateTowards(a, b, 0), a));
   EXPECT_TRUE(SameRotation(Quat::RotateTowards(Quat::Identity(), Quat::Euler(0, 90, 0), 30),
                            Quat::Euler(0, 30, 0)));
-  EXPECT_NEAR(Angle(Quat::Identity(), Quat::Euler(0, 90, 0)), 90.0f, 1e-3f);
-  EXPECT_NEAR(Angle(Quat::Identity(), Quat::FromToRotation({1, 0, 0}, {-1, 0, 0})), 180.0f,
+  EXPECT_NEAR(AngleBetween(Quat::Identity(), Quat::Euler(0, 90, 0)), 90.0f, 1e-3f);
+  EXPECT_NEAR(AngleBetween(Quat::Identity(), Quat::FromToRotation({1, 0, 0}, {-1, 0, 0})), 180.0f,
               1e-3f);
 }
 

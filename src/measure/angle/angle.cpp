@@ -1,0 +1,126 @@
+#include "measure/angle/angle.h"
+
+#include "platform/engine.h"
+#include "platform/format.h"
+#include "platform/log.h"
+
+namespace hs {
+
+void Angle::Start() { rotSolution = engine().CreateObject("RotSolution"); }
+
+// The helper lives outside the angle object; it goes with the angle.
+void Angle::OnDestroy() { engine().Destroy(rotSolution); }
+
+SceneObject* Angle::NewPoint() {
+  Vec3 at = follow ? follow->Position() : Vec3::Zero();
+  SceneObject* p = engine().Instantiate(anglePointTemplate, at, Quat::Identity(), &object());
+  if (p) p->SetPosition(at);
+  return p;
+}
+
+void Angle::SetPart(int p) {
+  Log("SetPart(" + std::to_string(p) + ")");
+  parts = p;
+  if (p == 1) {
+    if (LineVisual* l = line.get()) {
+      l->SetPositionCount(2);
+      if (first) l->SetPosition(0, first->Position());
+    }
+  } else if (p == 2) {
+    center = NewPoint();
+    last = angleFollow;
+    if (last && follow) last->SetPosition(follow->Position());
+    GenerateCircle();
+  } else if (p == 3) {
+    last = NewPoint();
+    angleFollow = nullptr;
+    follow = nullptr;
+    GenerateCircle();
+  }
+}
+
+void Angle::LateUpdate() {
+  if (!follow) return;
+  if (parts == 1) {
+    if (LineVisual* l = line.get()) l->SetPosition(1, follow->Position());
+  } else if (parts == 2) {
+    if (last) last->SetPosition(follow->Position());
+    GenerateCircle();
+  }
+}
+
+void Angle::GenerateCircle() {
+  SceneObject* c = center.get();
+  SceneObject* rs = rotSolution.get();
+  if (!c || !first || !last) return;
+  const Vec3 f = first->Position(), v = c->Position(), l = last->Position();
+  c->SetRotation(Quat::LookRotation(f - v));
+  if (line) line->SetPositionCount(3);
+  direction = l - v;
+  targetRotation = Quat::LookRotation(direction);
+  forwardDirection = f - v;
+  rightDirection = l - v;
+  upDirection = Cross(forwardDirection, rightDirection);
+  orientation = Quat::LookRotation(forwardDirection, upDirection);
+  if (canvas) canvas->SetPose(v, orientation);
+  angle = AngleBetween(rightDirection, forwardDirection);
+  if (innerCircle) innerCircle->SetFillAmount(angle / 360.0f);
+  if (outerCircle) outerCircle->SetFillAmount((360.0f - angle) / 360.0f);
+
+  // Arm ends: `radius` from the vertex towards each clicked point.
+  Quat towardsFirst = c->Rotation();
+  if (rs) rs->SetRotation(towardsFirst);
+  targetPosition = v + (towardsFirst * Vec3::Forward()) * radius;
+  if (line) line->SetPosition(0, targetPosition);
+  if (line) line->SetPosition(1, v);
+  c->SetRotation(targetRotation);
+  if (rs) rs->SetRotation(c->Rotation());
+  targetPosition = v + (c->Rotation() * Vec3::Forward()) * radius;
+  if (line) line->SetPosition(2, targetPosition);
+
+  // The label sits on the bisector, 3 × radius from the vertex, upright.
+  if (SceneObject* d = debugPoint.get()) {
+    Vec3 m = (line ? line->GetPosition(0) + line->GetPosition(2) : Vec3::Zero()) * 0.5f;
+    d->SetPosition(m);
+    d->LookAt(v);
+    if (SceneObject* t = moveText.get()) {
+      t->SetPosition(v - d->Forward() * (3 * radius));
+      t->SetRotation(Quat::Euler(0, d->EulerAngles().y, 0));
+    }
+  }
+  const std::string text =
+      FormatRounded(angle, 0, engine().device().decimalSeparator) + "\u00B0";
+  if (frontText) frontText->SetText(text);
+  if (backText) backText->SetText(text);
+}
+
+void Angle::Describe(Value& out) const {
+  const Engine& e = engine();
+  out.Set("center", e.RefValue(center));
+  out.Set("first", e.RefValue(first));
+  out.Set("last", e.RefValue(last));
+  out.Set("follow", e.RefValue(follow));
+  out.Set("line", e.RefValue(line));
+  out.Set("canvas", e.RefValue(canvas));
+  out.Set("innerCircle", e.RefValue(innerCircle));
+  out.Set("outerCircle", e.RefValue(outerCircle));
+  out.Set("frontText", e.RefValue(frontText));
+  out.Set("backText", e.RefValue(backText));
+  out.Set("moveText", e.RefValue(moveText));
+  out.Set("angleFollow", e.RefValue(angleFollow));
+  out.Set("debugPoint", e.RefValue(debugPoint));
+  out.Set("radius", Value::Float(radius));
+  out.Set("rotSolution", e.RefValue(rotSolution));
+  out.Set("targetRotation", Value::Rotation(targetRotation));
+  out.Set("direction", Value::Vec(direction));
+  out.Set("targetPosition", Value::Vec(targetPosition));
+  out.Set("angle", Value::Float(angle));
+  out.Set("forwardDirection", Value::Vec(forwardDirection));
+  out.Set("rightDirection", Value::Vec(rightDirection));
+  out.Set("upDirection", Value::Vec(upDirection));
+  out.Set("orientation", Value::Rotation(orientation));
+  out.Set("textorientation", Value::Rotation(textorientation));
+  out.Set("parts", Value::Int(parts));
+}
+
+}  // namespace hs

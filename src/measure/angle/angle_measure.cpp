@@ -1,0 +1,89 @@
+#include "measure/angle/angle_measure.h"
+
+#include "measure/angle/angle.h"
+#include "measure/length/buttons_list.h"
+#include "platform/engine.h"
+#include "settings/settings.h"
+
+namespace hs {
+
+void AngleMeasure::Start() { settings = Settings::Instance; }
+
+void AngleMeasure::Drop() {
+  currentlyEditingAngle = nullptr;
+  engine().Destroy(currentlyEditing);  // stays listed in `angles`, as a destroyed object
+  currentlyEditing = nullptr;
+  clicks = 0;
+}
+
+void AngleMeasure::EnableMeasuring(bool b) {
+  enable = b;
+  if (b) return;
+  Drop();
+  forceRightClick = false;
+}
+
+void AngleMeasure::LateUpdate() {
+  if (enable && settings && !settings->displayingUIPointers()) {
+    const Headset& h = engine().headset();
+    const bool right = settings->dominantHandRight();
+    // A dominant press, and the measuring point it uses: a forced click is the right one.
+    const bool forced = forceRightClick;
+    const bool dominantPress =
+        forced || h.GetDown(ButtonsList::startStop, right ? Hand::Right : Hand::Left);
+    SceneObject* point = forced || right ? rightController.get() : leftController.get();
+    const bool eitherTrigger = h.GetDown(ButtonsList::startStop, Hand::Left) ||
+                               h.GetDown(ButtonsList::startStop, Hand::Right) || forced;
+    const bool eitherCancel =
+        h.GetDown(ButtonsList::cancel, Hand::Left) || h.GetDown(ButtonsList::cancel, Hand::Right);
+
+    if (!currentlyEditing) {
+      currentlyEditingAngle = nullptr;
+      clicks = 0;
+      if (dominantPress && point) {
+        SceneObject* obj =
+            engine().Instantiate(angleTemplate, point->Position(), Quat::Identity(), &object());
+        Angle* a = obj ? obj->GetComponent<Angle>() : nullptr;
+        if (a) {
+          angles.emplace_back(obj);
+          currentlyEditing = obj;
+          currentlyEditingAngle = a;
+          a->follow = point;
+          clicks = 1;
+          a->SetPart(1);
+        } else {
+          engine().Destroy(obj);
+        }
+      }
+    } else if (clicks == 1 && dominantPress && point) {
+      if (Angle* a = currentlyEditingAngle.get()) {
+        a->follow = point;
+        clicks = 2;
+        a->SetPart(2);
+      }
+    } else if (clicks == 2 && eitherTrigger) {
+      if (Angle* a = currentlyEditingAngle.get()) a->SetPart(3);
+      currentlyEditing = nullptr;
+      currentlyEditingAngle = nullptr;
+      clicks = 0;
+    } else if (eitherCancel) {
+      Drop();
+    }
+  }
+  forceRightClick = false;
+}
+
+void AngleMeasure::Describe(Value& out) const {
+  const Engine& e = engine();
+  out.Set("enable", Value::Bool(enable));
+  out.Set("forceRightClick", Value::Bool(forceRightClick));
+  out.Set("angles", e.RefList(angles));
+  out.Set("currentlyEditing", e.RefValue(currentlyEditing));
+  out.Set("currentlyEditingAngle", e.RefValue(currentlyEditingAngle));
+  out.Set("clicks", Value::Int(clicks));
+  out.Set("rightController", e.RefValue(rightController));
+  out.Set("leftController", e.RefValue(leftController));
+  out.Set("settings", e.RefValue(settings));
+}
+
+}  // namespace hs

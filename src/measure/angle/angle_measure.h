@@ -1,0 +1,40 @@
+// The angle tool: three presses mark the end of the first arm, the vertex and the end of the
+// second arm; the measurement follows the controller live until the third press fixes it.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/scene_object.h"
+#include "platform/template.h"
+
+namespace hs {
+
+class Settings;
+class Angle;
+
+class AngleMeasure : public Component {
+ public:
+  const char* TypeName() const override { return "AngleMeasure"; }
+  void Describe(Value& out) const override;
+  void Start() override;
+  void LateUpdate() override;
+
+  bool enable = false;
+  bool forceRightClick = false;
+  std::vector<Ref<SceneObject>> angles;
+  Template angleTemplate;
+  Ref<SceneObject> currentlyEditing;
+  Ref<Angle> currentlyEditingAngle;
+  int32_t clicks = 0;
+  Ref<SceneObject> rightController;
+  Ref<SceneObject> leftController;
+  Ref<Settings> settings;
+
+  void EnableMeasuring(bool b);
+
+ private:
+  void Drop();
+};
+
+}  // namespace hs

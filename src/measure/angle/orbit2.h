@@ -1,0 +1,41 @@
+// Shows, once, the angle at a pivot object between the directions to two other objects: a
+// three-point line with arms of twice `radius` and the two radially filled circle images.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/line_visual.h"
+#include "platform/math.h"
+#include "platform/scene_object.h"
+
+namespace hs {
+
+class Orbit2 : public Component {
+ public:
+  const char* TypeName() const override { return "Orbit2"; }
+  void Describe(Value& out) const override;
+  void Start() override;
+
+  Ref<SceneObject> rotate;
+  Ref<SceneObject> point1;
+  Ref<SceneObject> point2;
+  Ref<LineVisual> line;
+  Ref<SceneObject> canvas;
+  Ref<Image> innerCircle;
+  Ref<Image> outerCircle;
+  float radius = 0.3f;
+  Ref<SceneObject> uglySolution;
+  Quat targetRotation;
+  Vec3 direction;
+  Vec3 targetPosition;
+  float angle = 0;
+  float angle2 = 0;
+  Vec3 forwardDirection;
+  Vec3 rightDirection;
+  Vec3 upDirection;
+  Quat orientation;
+
+ private:
+  void GenerateCircle();
+};
+
+}  // namespace hs

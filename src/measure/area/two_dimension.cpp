@@ -1,0 +1,180 @@
+#include "measure/area/two_dimension.h"
+
+#include "measure/area/triangulator.h"
+#include "measure/length/buttons_list.h"
+#include "platform/engine.h"
+#include "platform/format.h"
+#include "platform/log.h"
+#include "settings/settings.h"
+
+namespace hs {
+
+float VectorArea(const std::vector<Vec3>& v) {
+  Vec3 s = Vec3::Zero();
+  const size_t n = v.size();
+  for (size_t q = 0; q < n; ++q) {
+    size_t p = q == 0 ? n - 1 : q - 1;
+    s += Cross(v[q], v[p]);
+  }
+  Log("Area(): vector sum (" + FormatFloat(s.x) + ", " + FormatFloat(s.y) + ", " +
+      FormatFloat(s.z) + ")");
+  return (s * 0.5f).Magnitude();
+}
+
+void TwoDimension::Start() { settings = Settings::Instance; }
+
+void TwoDimension::LateUpdate() {
+  if (!enable || !canClick || !settings) return;
+  const Headset& h = engine().headset();
+  const bool free = !settings->displayingUIPointers();
+  const Hand dominant = settings->dominantHandRight() ? Hand::Right : Hand::Left;
+  SceneObject* point = settings->dominantHandRight() ? rightController.get() : leftController.get();
+  if (currentlyEditing) {
+    // Either controller's trigger closes an outline of three or more points.
+    if (currentAreaPointsPositions.size() >= 3 && free &&
+        (h.GetDown(ButtonsList::startStop, Hand::Left) ||
+         h.GetDown(ButtonsList::startStop, Hand::Right))) {
+      CalculateMesh(currentAreaPointsPositions);
+      currentlyEditing = false;
+      return;
+    }
+    if (free && h.GetDown(ButtonsList::addSection, dominant)) PlacePoint(point);
+    if (free && h.GetDown(ButtonsList::cancel, dominant)) {
+      EmptyLists();
+      currentlyEditing = false;
+    }
+    return;  // an outline in progress never starts a new one in the same frame
+  }
+  if (free && h.GetDown(ButtonsList::startStop, dominant)) {
+    PlacePoint(point);
+    currentlyEditing = true;
+  }
+}
+
+void TwoDimension::PlacePoint(SceneObject* measuringPoint) {
+  if (!measuringPoint) return;
+  SceneObject* marker = engine().Instantiate(areaPointTemplate, measuringPoint->Position(),
+                                             Quat::Identity(), &object());
+  if (!marker) return;
+  currentAreaPoints.emplace_back(marker);
+  currentAreaPointsPositions.push_back(marker->Position());
+}
+
+void TwoDimension::EnableMeasuring(bool b) {
+  enable = b;
+  if (b) return;
+  EmptyLists();
+  currentlyEditing = false;
+}
+
+void TwoDimension::EmptyLists() {
+  for (auto& m : currentAreaPoints) engine().Destroy(m);
+  currentAreaPoints.clear();
+  currentAreaPointsPositions.clear();
+}
+
+namespace {
+
+// The plane normal of an outline. From its first three points, as long as they span a plane;
+// when they lie on one line, from the whole outline (its vector area), turned to agree with
+// the winding of the outline. Zero when every point lies on one line.
+Vec3 OutlineNormal(const std::vector<Vec3>& p) {
+  Vec3 n = Cross(p[1] - p[0], p[2] - p[0]).Normalized();
+  if (!n.IsZero()) return n;
+  Vec3 s = Vec3::Zero();
+  for (size_t q = 0; q < p.size(); ++q) {
+    const Vec3& a = p[q];
+    const Vec3& b = p[(q + 1) % p.size()];
+    s += Cross(a - p[0], b - p[0]);
+  }
+  return s.Normalized();
+}
+
+}  // namespace
+
+void TwoDimension::CalculateMesh(const std::vector<Vec3>& points) {
+  if (points.size() < 3) return;
+  const Vec3 normal = OutlineNormal(points);
+  const Quat toPlane = Quat::FromToRotation(normal, Vec3::Forward());
+  std::vector<Vec2> outline;
+  outline.reserve(points.size());
+  for (const Vec3& p : points) {
+    Vec3 q = toPlane * (p - points[0]);
+    outline.emplace_back(q.x, q.y);
+  }
+
+  SceneObject* area = engine().Instantiate(areaMeasurementTemplate, &object());
+  if (!area) return;
+  TwoDimensionCanvas* labels = area->GetComponent<TwoDimensionCanvas>();
+  areaMeasurements.emplace_back(area);
+  area->SetName("New Area Measurement " + std::to_string(areaMeasurements.size()));
+
+  // An outline on one line has no plane and gets no surface (its area is 0).
+  std::vector<int32_t> indices;
+  if (!normal.IsZero()) indices = Triangulator(outline).Triangulate();
+
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = points;
+  mesh->triangles = std::move(indices);
+  mesh->RecalculateNormals();
+  mesh->RecalculateBounds();
+  if (!areaMaterial.empty())
+    if (Renderer* r = area->GetComponent<Renderer>()) r->material = areaMaterial;
+  if (MeshSlot* slot = area->GetComponent<MeshSlot>()) slot->SetMesh(mesh);
+
+  if (labels && labels->canvas) labels->canvas->SetPosition(GetMultiCenter(*mesh));
+  const char sep = engine().device().decimalSeparator;
+  const std::string& unit = settings ? settings->measurementUnitArea() : std::string("m2");
+  if (labels && labels->frontText)
+    labels->frontText->SetText(FormatRounded(Area(*mesh), 2, sep) + unit);
+  if (labels && labels->backText)
+    labels->backText->SetText(FormatRounded(Area(*mesh), 2, sep) + unit);
+  EmptyLists();
+}
+
+Vec3 TwoDimension::GetMultiCenter(const Mesh& m) const {
+  if (m.vertices.empty()) return Vec3::Zero();
+  Vec3 s = Vec3::Zero();
+  for (const Vec3& v : m.vertices) s += v;
+  return s / static_cast<float>(m.vertices.size());
+}
+
+void TwoDimension::Describe(Value& out) const {
+  const Engine& e = engine();
+  out.Set("areaMaterial", Value::String(areaMaterial));
+  out.Set("leftController", e.RefValue(leftController));
+  out.Set("rightController", e.RefValue(rightController));
+  out.Set("canClick", Value::Bool(canClick));
+  out.Set("enable", Value::Bool(enable));
+  out.Set("currentlyEditing", Value::Bool(currentlyEditing));
+  out.Set("currentAreaPoints", e.RefList(currentAreaPoints));
+  out.Set("currentAreaPointsPositions", Value::Vecs(currentAreaPointsPositions));
+  out.Set("areaMeasurements", e.RefList(areaMeasurements));
+  out.Set("settings", e.RefValue(settings));
+}
+
+void TwoDimensionCanvas::Describe(Value& out) const {
+  const Engine& e = engine();
+  out.Set("frontText", e.RefValue(frontText));
+  out.Set("backText", e.RefValue(backText));
+  out.Set("canvas", e.RefValue(canvas));
+}
+
+void TwoDimensionFail::LateUpdate() {
+  if (!enable) return;
+  if (engine().headset().GetDown(ButtonsList::startStop, Hand::Left)) {
+    newAreaStarted = true;
+    if (SceneObject* l = leftController.get()) currentPointList.push_back(l->Position());
+  }
+}
+
+void TwoDimensionFail::Describe(Value& out) const {
+  const Engine& e = engine();
+  out.Set("enable", Value::Bool(enable));
+  out.Set("leftController", e.RefValue(leftController));
+  out.Set("rightController", e.RefValue(rightController));
+  out.Set("newAreaStarted", Value::Bool(newAreaStarted));
+  out.Set("currentPointList", Value::Vecs(currentPointList));
+}
+
+}  // namespace hs
