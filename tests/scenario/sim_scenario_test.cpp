@@ -130,6 +130,52 @@ TEST_F(SimScenario, LeftHandGridSnappingAndDecimalComma) {
   EXPECT_EQ(tape["labels"][0], "1,52 m");
 }
 
+TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
+  SimRun r = Sim("run " + Data("area_angle.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json outlining = DumpNamed(r, "outlining")["measurements"]["areas"];
+  ASSERT_EQ(outlining.size(), 1u);
+  EXPECT_EQ(outlining[0]["state"], "outlining");
+  EXPECT_EQ(outlining[0]["points"].size(), 3u);
+
+  const json& areaDump = DumpNamed(r, "area");
+  const json areas = areaDump["measurements"]["areas"];
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0]["name"], "New Area Measurement 1");
+  EXPECT_EQ(areas[0]["labels"], json::parse(R"(["1m2", "1m2"])"));
+  EXPECT_EQ(areas[0]["triangles"].size(), 3u);
+  bool meshShown = false;
+  for (const auto& o : areaDump["objects"])
+    if (o.contains("mesh") && !o["mesh"].is_null()) {
+      meshShown = true;
+      EXPECT_EQ(o["path"], "Tools/TwoDimension/New Area Measurement 1");
+      EXPECT_EQ(o["mesh"]["vertices"].size(), 3u);
+    }
+  EXPECT_TRUE(meshShown);
+
+  const json live = DumpNamed(r, "second-arm")["measurements"]["angles"];
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0]["state"], "second-arm");
+
+  const json& angleDump = DumpNamed(r, "angle");
+  const json angles = angleDump["measurements"]["angles"];
+  ASSERT_EQ(angles.size(), 1u);
+  EXPECT_EQ(angles[0]["state"], "fixed");
+  EXPECT_EQ(angles[0]["labels"], json::parse(R"(["90\u00b0", "90\u00b0"])"));
+  EXPECT_EQ(angles[0]["innerFill"], 0.25);
+  EXPECT_EQ(angles[0]["outerFill"], 0.75);
+  EXPECT_EQ(angles[0]["points"], json::parse("[[1, 0, 0], [0, 0, 0], [0, 0, 1]]"));
+  int fills = 0, lines = 0;
+  for (const auto& o : angleDump["objects"]) {
+    if (o.contains("fill")) ++fills;
+    if (o.contains("points") && o["points"].size() == 3) ++lines;
+  }
+  EXPECT_EQ(fills, 2);
+  EXPECT_EQ(lines, 1);
+  EXPECT_NE(r.out.find("area finished: New Area Measurement 1 1m2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("angle fixed: 90\u00b0"), std::string::npos) << r.out;
+}
+
 TEST_F(SimScenario, CrashBeforeAnySaveStartsFreshNormalEndDoesNot) {
   const std::string store = (dir_ / "prefs.json").string();
   auto storeAtStart = [&](const SimRun& r) { return DumpNamed(r, "start")["store"]; };
