@@ -37,18 +37,22 @@ void AudioPlayer::Stop() {
   object().MarkChanged();
 }
 
+// Elapsed time as a float, like the clip length: frame times summed in double land a hair
+// either side of a float length, and a clip is over in the frame that reaches its length.
+float AudioPlayer::Elapsed() const { return static_cast<float>(Now() - startedAt_); }
+
 bool AudioPlayer::IsPlaying() const {
   if (!playing_ || paused_ || !clip) return false;
-  return loop || Now() - startedAt_ < clip->length;
+  return loop || Elapsed() < clip->length;
 }
 
 float AudioPlayer::Time() const {
   if (!clip || !playing_) return 0;
   if (paused_) return static_cast<float>(pausedPosition_);
-  double t = Now() - startedAt_;
+  float t = Elapsed();
   if (clip->length <= 0) return 0;
-  if (loop) return static_cast<float>(std::fmod(t, static_cast<double>(clip->length)));
-  return t < clip->length ? static_cast<float>(t) : 0.0f;
+  if (loop) return std::fmod(t, clip->length);
+  return t < clip->length ? t : 0.0f;
 }
 
 void AudioPlayer::Describe(Value& out) const {

@@ -39,6 +39,7 @@ class AudioPlayer : public Component {
 
  private:
   double Now() const;
+  float Elapsed() const;
   bool playing_ = false;  // started and not stopped or paused
   double startedAt_ = 0;  // engine time at which position 0 was (or would have been) played
   double pausedPosition_ = 0;

@@ -103,13 +103,21 @@ void Engine::DestroyTree(SceneObject* obj) {
 
 void Engine::Destroy(SceneObject* obj) {
   if (!obj || obj->destroying_) return;
+  ++destroyDepth_;
+  DestroyTree(obj);
+  // Checked after the destroy calls, which may have started destroying an ancestor.
   bool ancestorDying = false;
   for (SceneObject* p = obj->parent_; p; p = p->parent_)
     if (p->destroying_) ancestorDying = true;
-  DestroyTree(obj);
-  if (ancestorDying) return;  // freed with the ancestor
-  std::unique_ptr<SceneObject> owned = DetachForReparent(obj);
-  owned.reset();
+  if (!ancestorDying) {  // otherwise it goes with the ancestor
+    if (auto owned = DetachForReparent(obj)) graveyard_.push_back(std::move(owned));
+  }
+  if (--destroyDepth_ > 0) return;
+  // Freed only by the outermost call: a Destroy made from an OnDestroy may take an ancestor of
+  // an object whose destruction is still walking its components and children up the stack.
+  std::vector<std::unique_ptr<SceneObject>> dead;
+  dead.swap(graveyard_);
+  dead.clear();
 }
 
 std::string Engine::PathOf(const SceneObject* obj) const {
@@ -174,26 +182,34 @@ void Engine::FlushAwake() {
   }
 }
 
-void Engine::RunStarts() {
+// `batch` holds the components created before this frame began; those created since (in this
+// frame's earlier steps or in these Start calls) are in pendingStart_ and start next frame.
+void Engine::RunStarts(std::vector<Ref<Component>>& batch) {
   std::vector<Ref<Component>> deferred;
-  while (!pendingStart_.empty()) {
-    std::vector<Ref<Component>> batch;
-    batch.swap(pendingStart_);
-    for (auto& r : batch) {
-      Component* c = r.get();
-      if (!c || c->started_) continue;
-      if (!c->enabled || !c->object().ActiveInHierarchy()) {
-        deferred.push_back(r);  // starts once it is enabled on an active object
-        continue;
-      }
-      c->started_ = true;
-      if (c->moments_ & kMomentFixed) fixedList_.emplace_back(c);
-      if (c->moments_ & kMomentUpdate) updateList_.emplace_back(c);
-      if (c->moments_ & kMomentLate) lateList_.emplace_back(c);
-      c->Start();
+  for (auto& r : batch) {
+    Component* c = r.get();
+    if (!c || c->started_) continue;
+    if (!c->enabled || !c->object().ActiveInHierarchy()) {
+      deferred.push_back(r);  // starts once it is enabled on an active object
+      continue;
     }
+    c->started_ = true;
+    if (c->moments_ & kMomentFixed) fixedList_.emplace_back(c);
+    if (c->moments_ & kMomentUpdate) updateList_.emplace_back(c);
+    if (c->moments_ & kMomentLate) lateList_.emplace_back(c);
+    c->Start();
   }
-  pendingStart_ = std::move(deferred);
+  pendingStart_.insert(pendingStart_.begin(), deferred.begin(), deferred.end());
+}
+
+// A callback may add callbacks to the list it runs from: those run from the next frame on, and
+// the list being walked is never reallocated under the running one.
+void Engine::RunCallbacks(std::vector<std::function<void()>>& list) {
+  std::vector<std::function<void()>> running;
+  running.swap(list);
+  for (auto& f : running) f();
+  for (auto& f : list) running.push_back(std::move(f));
+  list.swap(running);
 }
 
 void Engine::RunList(std::vector<Ref<Component>>& list, void (Component::*moment)()) {
@@ -214,9 +230,11 @@ void Engine::Step(double dt) {
   time_.timeAsDouble += dt;
   time_.time = static_cast<float>(time_.timeAsDouble);
   time_.deltaTime = static_cast<float>(dt);
+  std::vector<Ref<Component>> toStart;
+  toStart.swap(pendingStart_);
 
   // 0. Tracked anchors follow the headset (see TrackedAnchor).
-  for (auto& f : anchorUpdaters_) f();
+  RunCallbacks(anchorUpdaters_);
 
   // 1. Physics steps.
   if (fixedDeltaTime > 0) {
@@ -226,7 +244,7 @@ void Engine::Step(double dt) {
     }
   }
   // 2. Before-first-frame calls.
-  RunStarts();
+  RunStarts(toStart);
   // 3. Ordinary step.
   RunList(updateList_, &Component::Update);
   // 4. Sequences waiting for seconds or the next frame.
@@ -234,7 +252,7 @@ void Engine::Step(double dt) {
   // 5. Late step.
   RunList(lateList_, &Component::LateUpdate);
   // 6. Publish.
-  for (auto& f : frameListeners_) f();
+  RunCallbacks(frameListeners_);
   // 7. End of frame.
   ResumeSequences(true);
 
@@ -255,20 +273,26 @@ SequenceHandle Engine::StartSequence(Component* owner, Sequence s) {
 }
 
 void Engine::ScheduleWait(Sequence::Handle h, WaitKind kind, double seconds) {
+  // The waiting sequence is the innermost running one. Once stopped, or once its owner is
+  // destroyed (the owner may be freed by now), it only returns to Resume, which ends it.
+  if (!running_.empty() && running_.back().handle == h) {
+    Running& r = running_.back();
+    if (r.killed) return;
+    if (r.owner && r.owner->object().destroying_) {  // started from its owner's OnDestroy
+      r.killed = true;
+      return;
+    }
+  }
   const Sequence::promise_type& p = h.promise();
-  waiting_.push_back(Waiting{h, Ref<Component>(p.owner), p.id, kind,
-                             time_.timeAsDouble + seconds, time_.frameCount, pass_});
+  waiting_.push_back(Waiting{h, Ref<Component>(p.owner), p.id, kind, time_.timeAsDouble, seconds,
+                             time_.frameCount, pass_});
 }
 
 void Engine::Resume(Sequence::Handle h) {
-  Sequence::Handle outer = running_;
-  bool outerKill = killRunning_;
-  running_ = h;
-  killRunning_ = false;
+  running_.push_back(Running{h, h.promise().id, h.promise().owner, false});
   h.resume();
-  bool kill = killRunning_;
-  running_ = outer;
-  killRunning_ = outerKill;
+  bool kill = running_.back().killed;
+  running_.pop_back();
   if (kill) {
     // Stopped while it ran: drop the wait it may just have begun.
     for (auto& w : waiting_)
@@ -282,13 +306,17 @@ void Engine::Resume(Sequence::Handle h) {
 void Engine::ResumeSequences(bool endOfFrame) {
   const uint64_t pass = ++pass_;
   const size_t n = waiting_.size();
-  bool any = false;
   for (size_t i = 0; i < n && i < waiting_.size(); ++i) {
     Waiting& w = waiting_[i];
     if (!w.handle || w.pass >= pass) continue;
     bool ready = false;
     switch (w.kind) {
-      case WaitKind::Seconds: ready = !endOfFrame && time_.timeAsDouble + 1e-9 >= w.wakeTime; break;
+      case WaitKind::Seconds:
+        // Compared at float precision: frame times summed in double land a hair either side
+        // of the target, and a wait given as a float is a hair off its decimal value.
+        ready = !endOfFrame && static_cast<float>(time_.timeAsDouble - w.startTime) >=
+                                   static_cast<float>(w.seconds);
+        break;
       case WaitKind::NextFrame: ready = !endOfFrame && w.frame < time_.frameCount; break;
       case WaitKind::EndOfFrame: ready = endOfFrame; break;
       case WaitKind::None: break;
@@ -297,25 +325,30 @@ void Engine::ResumeSequences(bool endOfFrame) {
     if (!w.owner) {  // owner gone: the sequence ends with it
       w.handle.destroy();
       w.handle = nullptr;
-      any = true;
       continue;
     }
     Sequence::Handle h = w.handle;
     w.handle = nullptr;  // tombstone; the vector may grow while h runs
-    any = true;
     Resume(h);
   }
-  if (any)
-    waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
-                                  [](const Waiting& w) { return !w.handle; }),
-                   waiting_.end());
+  // Drops every ended entry, including those that stops and destroys left since the last pass.
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                [](const Waiting& w) { return !w.handle; }),
+                 waiting_.end());
+}
+
+size_t Engine::RunningSequences() const {
+  return static_cast<size_t>(std::count_if(waiting_.begin(), waiting_.end(),
+                                           [](const Waiting& w) { return bool(w.handle); }));
 }
 
 void Engine::StopSequence(SequenceHandle sh) {
   if (!sh) return;
-  if (running_ && running_.promise().id == sh.id) {
-    killRunning_ = true;
-    return;
+  for (Running& r : running_) {
+    if (r.id == sh.id) {
+      r.killed = true;
+      return;
+    }
   }
   for (auto& w : waiting_) {
     if (w.handle && w.id == sh.id) {
@@ -326,7 +359,8 @@ void Engine::StopSequence(SequenceHandle sh) {
 }
 
 void Engine::EndSequencesOf(Component* c) {
-  if (running_ && running_.promise().owner == c) killRunning_ = true;
+  for (Running& r : running_)
+    if (r.owner == c) r.killed = true;
   for (auto& w : waiting_) {
     if (w.handle && w.handle.promise().owner == c) {
       w.handle.destroy();

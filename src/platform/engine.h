@@ -62,6 +62,7 @@ class Engine {
   // Builds the template under `parent` and places it at a world position and rotation.
   SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, SceneObject* parent);
   // Immediate: destroy calls, children, detach. Nothing for none or an object already gone.
+  // Objects destroyed from a destroy call are freed when the outermost Destroy returns.
   void Destroy(SceneObject* obj);
   void Destroy(const Ref<SceneObject>& obj) { Destroy(obj.get()); }
   const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
@@ -100,7 +101,8 @@ class Engine {
   // --- sequences (through Component::StartSequence) ---
   SequenceHandle StartSequence(Component* owner, Sequence s);
   void StopSequence(SequenceHandle h);
-  size_t RunningSequences() const { return waiting_.size(); }
+  // Sequences waiting to resume (stopped and ended ones do not count).
+  size_t RunningSequences() const;
 
   // Engine bookkeeping used by SceneObject.
   void RegisterComponent(Component* c, unsigned moments);
@@ -115,12 +117,21 @@ class Engine {
     Ref<Component> owner;
     uint64_t id;
     WaitKind kind;
-    double wakeTime;
+    double startTime;  // frame time at which the wait began
+    double seconds;
     uint64_t frame;  // frame in which the wait began
     uint64_t pass;   // resumption pass during which it began
   };
+  // A sequence being resumed right now; sequences started from a sequence nest.
+  struct Running {
+    Sequence::Handle handle;
+    uint64_t id;
+    Component* owner;
+    bool killed;  // stopped (or its owner destroyed) while it ran: ends when it suspends
+  };
   void FlushAwake();
-  void RunStarts();
+  void RunStarts(std::vector<Ref<Component>>& batch);
+  static void RunCallbacks(std::vector<std::function<void()>>& list);
   void RunList(std::vector<Ref<Component>>& list, void (Component::*moment)());
   void ResumeSequences(bool endOfFrame);
   void Resume(Sequence::Handle h);
@@ -142,9 +153,10 @@ class Engine {
   std::vector<Ref<Component>> fixedList_, updateList_, lateList_;
   std::vector<Waiting> waiting_;
   uint64_t nextSequenceId_ = 1;
-  Sequence::Handle running_ = nullptr;  // the sequence being resumed right now
-  bool killRunning_ = false;            // ...and it was stopped while it ran
-  uint64_t pass_ = 0;                   // sequence resumption pass, to skip fresh waits
+  std::vector<Running> running_;  // innermost last
+  uint64_t pass_ = 0;            // sequence resumption pass, to skip fresh waits
+  int destroyDepth_ = 0;         // nesting of Destroy calls (destroy calls made from OnDestroy)
+  std::vector<std::unique_ptr<SceneObject>> graveyard_;  // detached; the outermost Destroy frees
   std::vector<std::function<void()>> frameListeners_;
   std::vector<std::function<void()>> anchorUpdaters_;
 };
