@@ -29,8 +29,10 @@ class LineVisual : public Component {
   std::vector<Vec3> points_;
 };
 
-// An image on a panel; a radial fill shows the part `fillAmount` (0..1) of a full turn, starting
-// at `fillOrigin` degrees and running clockwise or counter-clockwise seen from the panel's front.
+// An image on a panel. It lies in its object's own x–y plane; seen looking along its +z axis
+// (x to the right, y up), a radial fill shows the part `fillAmount` (0..1) of a full turn,
+// starting `fillOrigin` degrees clockwise from the top (+y) and running clockwise when
+// `fillClockwise`, counter-clockwise otherwise.
 class Image : public Component {
  public:
   const char* TypeName() const override { return "Image"; }
@@ -43,7 +45,7 @@ class Image : public Component {
 
   Vec2 size{0.1f, 0.1f};  // metres
   Color color{1, 1, 1, 1};
-  float fillOrigin = 0;   // degrees from the panel's forward (+z) direction, about its up axis
+  float fillOrigin = 0;  // degrees clockwise from the top
   bool fillClockwise = true;
 
  private:

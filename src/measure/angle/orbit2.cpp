@@ -10,6 +10,11 @@ void Orbit2::Start() {
   GenerateCircle();
 }
 
+// The helper objects live outside this one; they go with it.
+void Orbit2::OnDestroy() {
+  for (auto& h : helpers_) engine().Destroy(h);
+}
+
 void Orbit2::GenerateCircle() {
   const Vec3 a = point1->Position(), b = point2->Position(), c = rotate->Position();
   if (line) line->SetPositionCount(3);
@@ -24,6 +29,7 @@ void Orbit2::GenerateCircle() {
   if (innerCircle) innerCircle->SetFillAmount(angle / 360.0f);
   if (outerCircle) outerCircle->SetFillAmount((360.0f - angle) / 360.0f);
   uglySolution = engine().CreateObject("Orbit2Helper");
+  helpers_.push_back(uglySolution);
   uglySolution->SetRotation(rotate->Rotation());
   targetPosition = c + uglySolution->Forward() * radius * 2.0f;
   if (line) line->SetPosition(0, targetPosition);

@@ -2,6 +2,8 @@
 // three-point line with arms of twice `radius` and the two radially filled circle images.
 #pragma once
 
+#include <vector>
+
 #include "platform/component.h"
 #include "platform/line_visual.h"
 #include "platform/math.h"
@@ -14,6 +16,7 @@ class Orbit2 : public Component {
   const char* TypeName() const override { return "Orbit2"; }
   void Describe(Value& out) const override;
   void Start() override;
+  void OnDestroy() override;
 
   Ref<SceneObject> rotate;
   Ref<SceneObject> point1;
@@ -36,6 +39,7 @@ class Orbit2 : public Component {
 
  private:
   void GenerateCircle();
+  std::vector<Ref<SceneObject>> helpers_;  // a new helper on every GenerateCircle
 };
 
 }  // namespace hs

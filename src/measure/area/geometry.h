@@ -1,4 +1,4 @@
-// Static predicates of the area subsystem (spec Part 3.3), each in a class that holds no state.
+// Static predicates of the area subsystem, each in a class that holds no state.
 // All arithmetic is single precision.
 #pragma once
 

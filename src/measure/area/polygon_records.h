@@ -1,7 +1,7 @@
-// The small geometry records of the area subsystem (spec Part 3.3): vertices with neighbour
-// links and corner flags, edges, half-edges, triangles, and the index records Edge2 / Triangle2.
+// The small geometry records of the area subsystem: vertices with neighbour links and corner
+// flags, edges, half-edges, triangles, and the index records Edge2 / Triangle2.
 //
-// Ownership. The spec's records are shared by reference, and their links form cycles (a vertex's
+// Ownership. The records are shared by reference, and their links form cycles (a vertex's
 // prevVertex/nextVertex ring, vertex <-> triangle, vertex <-> half-edge, half-edge rings). Plain
 // std::shared_ptr everywhere would leak every such cycle, so references are split by a fixed
 // rank, Triangle > HalfEdge > Vertex:
@@ -16,8 +16,8 @@
 // list holds it; a weak link alone does not keep it alive. In TwoDimension2 the working vertex
 // list owns the vertices during the triangulation and the returned triangles own them afterwards.
 //
-// Edge2 is a "reference record" in the spec, but nothing ever shares or mutates one after
-// creation, so it is a plain value here (hold a std::shared_ptr<Edge2> if sharing is ever needed).
+// Edge2 could be a shared record like the others, but nothing ever shares or mutates one after
+// creation, so it is a plain value (hold a std::shared_ptr<Edge2> if sharing is ever needed).
 #pragma once
 
 #include <cstdint>

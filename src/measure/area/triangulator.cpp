@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-// Single precision exactly as written: no fused multiply-add contraction (clang contracts
-// a*b + c within an expression by default on targets with FMA, e.g. arm64).
+// Single precision, every operation rounded on its own: no fused multiply-add contraction
+// (clang contracts a*b + c within an expression by default on targets with FMA, e.g. arm64).
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #endif

@@ -1,4 +1,4 @@
-// Ear-clipping triangulator of a closed 2D outline (spec Part 3.2).
+// Ear-clipping triangulator of a closed 2D outline.
 //
 // The outline is closed implicitly (the last point connects back to the first). `Triangulate`
 // walks it counter-clockwise, whatever its winding, and returns three indices into the outline

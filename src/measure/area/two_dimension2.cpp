@@ -141,4 +141,15 @@ void TwoDimension2::IsVertexEar(const VertexRef& v, const std::vector<VertexRef>
   earVertices.push_back(v);
 }
 
+void TwoDimension2::Describe(Value& out) const {
+  Value list = Value::Array();
+  for (const auto& t : moreTriangles) {
+    Value tri = Value::Array();
+    if (t)
+      for (const auto& v : {t->v1, t->v2, t->v3}) tri.Push(v ? Value::Vec(v->position) : Value::Null());
+    list.Push(std::move(tri));
+  }
+  out.Set("moreTriangles", std::move(list));
+}
+
 }  // namespace hs

@@ -1,21 +1,24 @@
 // Ear-clipping triangulation with reflex/convex/ear classification of polygon corners in the
-// horizontal (x, z) plane, and a fan triangulation of convex polygons (spec Part 3.3).
+// horizontal (x, z) plane, and a fan triangulation of convex polygons.
 //
-// TwoDimension2 is a component in the spec. It does not derive from the engine's component
-// base yet; its before-first-frame call will be
-//     moreTriangles = TriangulateConvexPolygon(BuildTestOutline());
-// and its per-frame call does nothing.
+// TwoDimension2 is a component that no measuring mode uses: in a scene that carries it, it
+// fan-triangulates a fixed test outline before its first frame and does nothing per frame.
 #pragma once
 
 #include <vector>
 
 #include "measure/area/polygon_records.h"
+#include "platform/component.h"
 #include "platform/math.h"
 
 namespace hs {
 
-class TwoDimension2 {
+class TwoDimension2 : public Component {
  public:
+  const char* TypeName() const override { return "TwoDimension2"; }
+  void Describe(Value& out) const override;
+  void Start() override { moreTriangles = TriangulateConvexPolygon(BuildTestOutline()); }
+
   // The fan of the test outline, filled before the first frame.
   std::vector<TriangleRef> moreTriangles;
 

@@ -1,11 +1,10 @@
-// Tests of the Bowyer–Watson Delaunay triangulator (spec Part 3.4).
+// Tests of the Bowyer–Watson Delaunay triangulator.
 #include "measure/area/triangulator2.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -18,6 +17,10 @@ namespace hs {
 struct Triangulator2TestAccess {
   static bool InCircle(Vec2 p, Vec2 p1, Vec2 p2, Vec2 p3) {
     return Triangulator2::TriangulatePolygonSubFunc_InCircle(p, p1, p2, p3);
+  }
+  static bool InCircleAtInfinity(Vec2 p, const Triangle2& t, const std::vector<Vec2>& points,
+                                 Vec2 centre) {
+    return Triangulator2::TriangulatePolygonSubFunc_InCircleAtInfinity(p, t, points, centre);
   }
 };
 
@@ -40,6 +43,14 @@ std::vector<DelaunayCase> DelaunayCases() {
       {"TwoPoints", {{0, 0}, {1, 2}}, {}},
       {"Empty", {}, {}},
       {"SamePointTwice", {{1, 1}, {1, 1}}, {}},
+      // A 4 × 3 floor with points just inside its long walls. The flat triangles along the walls
+      // have circumcircles far wider than the floor; they must be kept.
+      {"FloorWithPointNearWall",
+       {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {2, 0.05f}},
+       {1, 0, 4, 0, 3, 4, 2, 1, 4, 3, 2, 4}},
+      {"FloorWithPointsNearBothWalls",
+       {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {2, 2.9f}, {2, 0.1f}},
+       {3, 2, 4, 1, 0, 5, 0, 3, 5, 3, 4, 5, 2, 1, 5, 4, 2, 5}},
   };
 }
 
@@ -50,7 +61,7 @@ TEST_P(Triangulator2Table, GivesTheListedIndices) {
   EXPECT_EQ(Triangulator2::TriangulatePolygon(c.points), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spec, Triangulator2Table, ::testing::ValuesIn(DelaunayCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, Triangulator2Table, ::testing::ValuesIn(DelaunayCases()),
                          [](const ::testing::TestParamInfo<DelaunayCase>& info) {
                            return info.param.name;
                          });
@@ -59,6 +70,9 @@ TEST(Triangulator2, CollinearPointsGiveNothing) {
   EXPECT_TRUE(Triangulator2::TriangulatePolygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).empty());
   EXPECT_TRUE(Triangulator2::TriangulatePolygon({{0, 0}, {0, 1}, {0, 2}}).empty());
   EXPECT_TRUE(Triangulator2::TriangulatePolygon({{0, 0}, {1, 1}, {2, 2}, {3, 3}}).empty());
+  // Along the directions of the super corners, through the middle of the bounds.
+  EXPECT_TRUE(Triangulator2::TriangulatePolygon({{0, 0}, {2, 1}, {4, 2}, {6, 3}}).empty());
+  EXPECT_TRUE(Triangulator2::TriangulatePolygon({{0, 0}, {-2, 1}, {-4, 2}}).empty());
 }
 
 TEST(Triangulator2, InCircle) {
@@ -118,7 +132,6 @@ int InCircleClass(P2 a, P2 b, P2 c, P2 d) {
 }
 
 bool StrictlyInCircumcircle(P2 a, P2 b, P2 c, P2 d) { return InCircleClass(a, b, c, d) > 0; }
-bool StrictlyOutsideCircumcircle(P2 a, P2 b, P2 c, P2 d) { return InCircleClass(a, b, c, d) < 0; }
 
 // Number of points on the convex hull (monotone chain; collinear hull points left out, which
 // does not matter for points in general position).
@@ -160,6 +173,7 @@ struct DelaunayCheck {
   int expected = 0;  // 2n − 2 − h
   int emptyCircleViolations = 0;
   int notClockwise = 0;
+  int repeated = 0;
 };
 
 DelaunayCheck Check(const std::vector<Vec2>& pts) {
@@ -170,135 +184,179 @@ DelaunayCheck Check(const std::vector<Vec2>& pts) {
   r.expected = 2 * n - 2 - HullSize(d);
   const std::vector<int32_t> idx = Triangulator2::TriangulatePolygon(pts);
   r.triangles = static_cast<int>(idx.size() / 3);
+  std::vector<std::array<int, 3>> sorted;
   for (size_t t = 0; t + 2 < idx.size(); t += 3) {
     const P2 a = d[idx[t]], b = d[idx[t + 1]], c = d[idx[t + 2]];
     if (!(Orient(a, b, c) < 0)) ++r.notClockwise;
+    std::array<int, 3> tri = {idx[t], idx[t + 1], idx[t + 2]};
+    std::sort(tri.begin(), tri.end());
+    sorted.push_back(tri);
     for (int q = 0; q < n; ++q) {
       if (q == idx[t] || q == idx[t + 1] || q == idx[t + 2]) continue;
       if (StrictlyInCircumcircle(a, b, c, d[q])) ++r.emptyCircleViolations;
     }
   }
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t t = 1; t < sorted.size(); ++t) r.repeated += sorted[t] == sorted[t - 1];
   return r;
 }
 
-// Every result triangle is Delaunay (no other input point strictly inside its circumcircle) and
-// turns clockwise, on point sets of up to 1000 points.
-TEST(Triangulator2Property, EveryTriangleHasAnEmptyCircumcircle) {
+// Every result triangle is Delaunay (no other input point strictly inside its circumcircle), turns
+// clockwise and appears once, and there are 2n − 2 − h of them: together they are the Delaunay
+// triangulation of the points and cover their convex hull.
+TEST(Triangulator2Property, IsTheDelaunayTriangulationOfTheHull) {
   for (unsigned seed = 1; seed <= 200; ++seed) {
     std::mt19937 rng(seed);
-    const int n = seed <= 195 ? 3 + static_cast<int>(seed % 150) : 1000;
+    const int n = seed <= 195 ? 3 + static_cast<int>(seed * 37 % 300) : 1000;
     const std::vector<Vec2> pts = RandomPoints(rng, n, 0.05f);
     const DelaunayCheck r = Check(pts);
     SCOPED_TRACE("seed " + std::to_string(seed) + " n=" + std::to_string(n));
     EXPECT_EQ(r.emptyCircleViolations, 0);
     EXPECT_EQ(r.notClockwise, 0);
-    EXPECT_LE(r.triangles, r.expected);
-    EXPECT_GT(r.triangles, 0);
+    EXPECT_EQ(r.repeated, 0);
+    EXPECT_EQ(r.triangles, r.expected);
   }
 }
 
-// The spec says the result covers the convex hull, i.e. has 2n − 2 − h triangles. It does not:
-// the super-triangle (corners 2·dmax from the middle) is too small. A Delaunay triangle at the
-// hull whose circumcircle reaches a super-triangle corner is replaced by triangles to that
-// corner, which are then dropped, so the result misses it (175 of these 200 sets lose 528
-// triangles in all; with corners 100·dmax away 15 sets would still lose some). This is the
-// algorithm as written, not a precision fault: see WhatIsMissingIsWhatTheSuperTriangleCovers.
-// Disabled so that the suite stays green; run with --gtest_also_run_disabled_tests.
-TEST(Triangulator2Property, DISABLED_TriangleCountIs2nMinus2MinusH) {
-  int sets = 0, missing = 0;
-  for (unsigned seed = 1; seed <= 200; ++seed) {
-    std::mt19937 rng(seed);
-    const int n = 3 + static_cast<int>(seed % 150);
-    const DelaunayCheck r = Check(RandomPoints(rng, n, 0.05f));
-    EXPECT_EQ(r.triangles, r.expected) << "seed " << seed << " n=" << n;
-    if (r.triangles != r.expected) ++sets, missing += r.expected - r.triangles;
+// ---- The circle test with the super-triangle corners at infinity. ----
+
+// Exact reference: the plain circle test with corner k at centre + λ·d_k for a finite λ, in
+// integers (coordinates doubled so that half-integer centres stay exact). 1 inside or on,
+// 0 outside, −1 when the three corners lie on one line (no circle; such a triangle never forms).
+using Int = __int128;
+constexpr int kDir[3][2] = {{-2, -1}, {0, 2}, {2, -1}};
+
+struct IPoint {
+  Int x, y;
+};
+
+IPoint Doubled(Vec2 p) { return {static_cast<Int>(2 * p.x), static_cast<Int>(2 * p.y)}; }
+
+int FarCornersHold(Vec2 p, const Triangle2& t, const std::vector<Vec2>& points, Vec2 centre,
+                   int64_t lambda) {
+  const int n = static_cast<int>(points.size());
+  IPoint v[3];
+  const int idx[3] = {t.p1, t.p2, t.p3};
+  for (int j = 0; j < 3; ++j) {
+    if (idx[j] < n) {
+      v[j] = Doubled(points[idx[j]]);
+    } else {
+      const IPoint c = Doubled(centre);
+      v[j] = {c.x + 2 * Int(lambda) * kDir[idx[j] - n][0],
+              c.y + 2 * Int(lambda) * kDir[idx[j] - n][1]};
+    }
   }
-  std::printf("%d of 200 point sets miss %d triangles in all\n", sets, missing);
+  const IPoint q = Doubled(p);
+  const Int orient = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
+  Int dx[3], dy[3], lift[3];
+  for (int j = 0; j < 3; ++j) {
+    dx[j] = v[j].x - q.x, dy[j] = v[j].y - q.y;
+    lift[j] = dx[j] * dx[j] + dy[j] * dy[j];
+  }
+  const Int det = lift[0] * (dx[1] * dy[2] - dx[2] * dy[1]) +
+                  lift[1] * (dx[2] * dy[0] - dx[0] * dy[2]) +
+                  lift[2] * (dx[0] * dy[1] - dx[1] * dy[0]);
+  if (orient == 0) return -1;
+  return det == 0 || (det > 0) == (orient > 0) ? 1 : 0;
 }
 
-// Exactly the behaviour of Bowyer–Watson with this super-triangle: the result is the set of
-// Delaunay triangles of the points (found here by brute force: every triple with an empty
-// circumcircle) whose circumcircle holds no super-triangle corner. Triangles whose circle passes
-// within the tolerance of a corner may go either way.
-TEST(Triangulator2Property, WhatIsMissingIsWhatTheSuperTriangleCovers) {
-  int missingTotal = 0, borderline = 0;
-  for (unsigned seed = 1; seed <= 200; ++seed) {
-    std::mt19937 rng(seed);
-    const int n = 3 + static_cast<int>(seed % 48);
-    const std::vector<Vec2> pts = RandomPoints(rng, n, 0.05f);
-    SCOPED_TRACE("seed " + std::to_string(seed) + " n=" + std::to_string(n));
-
-    // Super-triangle corners as the spec computes them (single precision).
-    float xmin = pts[0].x, xmax = pts[0].x, ymin = pts[0].y, ymax = pts[0].y;
-    for (const Vec2& p : pts) {
-      xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
-      ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+// On integer grids, where the ties (points on a common line, at the mirror image of a vertex, on
+// the limit circle itself) are frequent and decided exactly, the test at infinity gives the answer
+// of corners 10⁶ and 10⁷ away. Every rotation and both windings of each triangle are tried.
+TEST(Triangulator2, CircleTestAtInfinityIsTheLimitOfFarCorners) {
+  const Vec2 centres[] = {{0, 0}, {0.5f, 1}, {-1, -1.5f}, {2, 0}};
+  std::vector<Vec2> grid;
+  for (int x = -8; x <= 8; ++x) {
+    for (int y = -8; y <= 8; ++y) grid.emplace_back(x, y);
+  }
+  int checked = 0;
+  auto expectLimit = [&](Vec2 p, const std::vector<Vec2>& points, int a, int b, int c,
+                         Vec2 centre) {
+    const Triangle2 windings[6] = {{a, b, c}, {b, c, a}, {c, a, b},
+                                   {a, c, b}, {c, b, a}, {b, a, c}};
+    const int far = FarCornersHold(p, windings[0], points, centre, 10'000'000);
+    ASSERT_EQ(FarCornersHold(p, windings[0], points, centre, 1'000'000), far);
+    if (far < 0) return;
+    for (const Triangle2& t : windings) {
+      ASSERT_EQ(Triangulator2TestAccess::InCircleAtInfinity(p, t, points, centre), far == 1)
+          << "p (" << p.x << ", " << p.y << "), a (" << points[0].x << ", " << points[0].y
+          << "), triangle " << t.p1 << " " << t.p2 << " " << t.p3 << " over " << points.size()
+          << " points, centre (" << centre.x << ", " << centre.y << ")";
     }
-    const float dmax = std::max(xmax - xmin, ymax - ymin);
-    const float xmid = (xmax + xmin) / 2.0f, ymid = (ymax + ymin) / 2.0f;
-    const P2 super[3] = {{xmid - 2.0f * dmax, ymid - dmax},
-                         {xmid, ymid + 2.0f * dmax},
-                         {xmid + 2.0f * dmax, ymid - dmax}};
-
-    std::vector<P2> d(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) d[i] = {pts[i].x, pts[i].y};
-
-    // Result triangles as sorted triples.
-    const std::vector<int32_t> idx = Triangulator2::TriangulatePolygon(pts);
-    std::vector<std::array<int, 3>> got;
-    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-      std::array<int, 3> tri = {idx[t], idx[t + 1], idx[t + 2]};
-      std::sort(tri.begin(), tri.end());
-      got.push_back(tri);
-    }
-    std::sort(got.begin(), got.end());
-    ASSERT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "repeated triangle";
-
-    int dtCount = 0;
-    for (int i = 0; i < n; ++i) {
-      for (int j = i + 1; j < n; ++j) {
-        for (int k = j + 1; k < n; ++k) {
-          if (Orient(d[i], d[j], d[k]) == 0) continue;
-          bool empty = true;
-          for (int q = 0; q < n && empty; ++q) {
-            if (q != i && q != j && q != k && StrictlyInCircumcircle(d[i], d[j], d[k], d[q])) {
-              empty = false;
-            }
-          }
-          if (!empty) continue;
-          ++dtCount;
-          bool covered = false, clear = true;
-          for (const P2& s : super) {
-            if (StrictlyInCircumcircle(d[i], d[j], d[k], s)) covered = true;
-            if (!StrictlyOutsideCircumcircle(d[i], d[j], d[k], s)) clear = false;
-          }
-          const bool present =
-              std::binary_search(got.begin(), got.end(), std::array<int, 3>{i, j, k});
-          if (covered) {
-            EXPECT_FALSE(present) << "triangle " << i << " " << j << " " << k
-                                  << " reaches a super-triangle corner but was kept";
-          } else if (clear) {
-            EXPECT_TRUE(present) << "Delaunay triangle " << i << " " << j << " " << k
-                                 << " is missing";
-          }
-          if (!present) ++missingTotal;
-          if (!covered && !clear) ++borderline;
+    ++checked;
+  };
+  for (const Vec2 centre : centres) {
+    // One corner: input points a, b on a 7 × 7 grid.
+    for (const Vec2 a : grid) {
+      for (const Vec2 b : grid) {
+        if (a == b || std::fabs(a.x) > 3 || std::fabs(a.y) > 3 || std::fabs(b.x) > 3 ||
+            std::fabs(b.y) > 3) {
+          continue;
+        }
+        const std::vector<Vec2> points = {a, b};
+        for (const Vec2 p : grid) {
+          if (std::fabs(p.x) > 3 || std::fabs(p.y) > 3) continue;
+          for (int k = 0; k < 3; ++k) expectLimit(p, points, 0, 1, 2 + k, centre);
         }
       }
     }
-    // Every result triangle is one of the Delaunay triangles.
-    for (const auto& tri : got) {
-      for (int q = 0; q < n; ++q) {
-        if (q == tri[0] || q == tri[1] || q == tri[2]) continue;
-        EXPECT_FALSE(StrictlyInCircumcircle(d[tri[0]], d[tri[1]], d[tri[2]], d[q]));
+    // Two corners: input point a and p on the 17 × 17 grid, and p further out along the slanted
+    // boundary lines (directions (±4, 7)), where the chord ends are.
+    for (const Vec2 a : grid) {
+      const std::vector<Vec2> points = {a};
+      std::vector<Vec2> ps = grid;
+      for (int m = -3; m <= 3; ++m) {
+        ps.emplace_back(a.x + 4.0f * m, a.y + 7.0f * m);
+        ps.emplace_back(a.x - 4.0f * m, a.y + 7.0f * m);
+      }
+      for (const Vec2 p : ps) {
+        for (int k = 0; k < 3; ++k) expectLimit(p, points, 0, 1 + k, 1 + (k + 1) % 3, centre);
       }
     }
-    EXPECT_EQ(dtCount, 2 * n - 2 - HullSize(d)) << "brute-force Delaunay count";
   }
-  RecordProperty("missingTriangles", missingTotal);
-  RecordProperty("borderlineTriangles", borderline);
-  EXPECT_GT(missingTotal, 0);  // the sets do exercise the super-triangle's reach
-  EXPECT_LE(borderline, 2);    // and the comparison is almost never left open
+  EXPECT_GT(checked, 100000);
+
+  // Three corners hold everything; no corner is the single-precision test.
+  EXPECT_TRUE(Triangulator2TestAccess::InCircleAtInfinity({1e6f, -1e6f}, {0, 1, 2}, {}, {0, 0}));
+  const std::vector<Vec2> abc = {{0, 0}, {2, 0}, {0, 2}};
+  EXPECT_TRUE(Triangulator2TestAccess::InCircleAtInfinity({2, 2}, {0, 1, 2}, abc, {1, 1}));
+  EXPECT_FALSE(Triangulator2TestAccess::InCircleAtInfinity({2.5f, 2.5f}, {0, 1, 2}, abc, {1, 1}));
+}
+
+// The same on random single-precision points, against the plain test in double with the corners
+// 10³ and 10⁴ away wherever that is well conditioned at both distances and agrees.
+TEST(Triangulator2, CircleTestAtInfinityMatchesFarCornersOnRandomPoints) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(0.0f, 10.0f);
+  int compared = 0, total = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const Vec2 centre{coord(rng), coord(rng)};
+    const std::vector<Vec2> points = {{coord(rng), coord(rng)}, {coord(rng), coord(rng)}};
+    const Vec2 p{coord(rng), coord(rng)};
+    const int k = trial % 3;
+    const Triangle2 t = trial % 2 ? Triangle2(0, 1, 2 + k) : Triangle2(0, 2 + k, 2 + (k + 1) % 3);
+    int far[2];
+    bool wellConditioned = true;
+    for (int s = 0; s < 2; ++s) {
+      const double lambda = s == 0 ? 1e3 : 1e4;
+      P2 v[3];
+      const int idx[3] = {t.p1, t.p2, t.p3};
+      for (int j = 0; j < 3; ++j) {
+        v[j] = idx[j] < 2 ? P2{points[idx[j]].x, points[idx[j]].y}
+                          : P2{centre.x + lambda * kDir[idx[j] - 2][0],
+                               centre.y + lambda * kDir[idx[j] - 2][1]};
+      }
+      const int c = InCircleClass(v[0], v[1], v[2], {p.x, p.y});
+      if (c == 0) wellConditioned = false;
+      far[s] = c;
+    }
+    ++total;
+    if (!wellConditioned || far[0] != far[1]) continue;
+    ++compared;
+    EXPECT_EQ(Triangulator2TestAccess::InCircleAtInfinity(p, t, points, centre), far[1] > 0)
+        << "trial " << trial;
+  }
+  EXPECT_GT(compared, total * 9 / 10);
 }
 
 }  // namespace

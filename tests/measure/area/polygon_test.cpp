@@ -1,4 +1,4 @@
-// Tests of the polygon records, the static predicates and TwoDimension2 (spec Part 3.3).
+// Tests of the polygon records, the static predicates and TwoDimension2.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,7 +41,7 @@ TEST_P(ClampListIndexTable, Wraps) {
       << "ClampListIndex(" << c.index << ", " << c.size << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Spec, ClampListIndexTable,
+INSTANTIATE_TEST_SUITE_P(Cases, ClampListIndexTable,
                          ::testing::Values(ClampCase{-1, 5, 4}, ClampCase{5, 5, 0},
                                            ClampCase{7, 5, 2}, ClampCase{0, 5, 0},
                                            ClampCase{4, 5, 4}, ClampCase{-5, 5, 0},
@@ -71,7 +71,7 @@ TEST_P(OrientationTable, IsTriangleOrientedClockwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Spec, OrientationTable,
+    Cases, OrientationTable,
     ::testing::Values(OrientationCase{"CounterClockwise", {0, 0}, {1, 0}, {0, 1}, false},
                       OrientationCase{"Clockwise", {0, 0}, {0, 1}, {1, 0}, true},
                       OrientationCase{"Collinear", {0, 0}, {1, 1}, {2, 2}, true},
@@ -96,7 +96,7 @@ TEST_P(PointInTriangleTable, IsStrict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Spec, PointInTriangleTable,
+    Cases, PointInTriangleTable,
     ::testing::Values(PointInTriangleCase{"Centroid", {1, 1}, true},
                       PointInTriangleCase{"NearCorner", {0.01f, 0.01f}, true},
                       PointInTriangleCase{"OnBottomEdge", {1, 0}, false},

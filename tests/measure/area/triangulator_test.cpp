@@ -1,4 +1,4 @@
-// Tests of the ear-clipping triangulator (spec Part 3.2).
+// Tests of the ear-clipping triangulator.
 #include "measure/area/triangulator.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST_P(EarClipTable, GivesTheListedIndices) {
   EXPECT_EQ(Triangulator(c.outline).Triangulate(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spec, EarClipTable, ::testing::ValuesIn(EarClipCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, EarClipTable, ::testing::ValuesIn(EarClipCases()),
                          [](const ::testing::TestParamInfo<EarClipCase>& info) {
                            return info.param.name;
                          });
