@@ -4,12 +4,33 @@
 
 namespace hs {
 
+namespace {
+// Sine and cosine of an angle in degrees, exact where the angle is a multiple of 45° (so that
+// turns by 90°, 180° or 360° give exact quarter, half and whole turns).
+void SinCosDegrees(float degrees, float& s, float& c) {
+  float d = std::fmod(degrees, 360.0f);
+  if (d < 0) d += 360.0f;
+  float octant = d / 45.0f;
+  if (octant == std::floor(octant)) {
+    constexpr float h = 0.70710678118654752f;
+    static constexpr float kSin[8] = {0, h, 1, h, 0, -h, -1, -h};
+    int i = static_cast<int>(octant) % 8;
+    s = kSin[i];
+    c = kSin[(i + 2) % 8];
+    return;
+  }
+  float r = d * kDeg2Rad;
+  s = std::sin(r);
+  c = std::cos(r);
+}
+}  // namespace
+
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
   Vec3 n = axis.Normalized();
   if (n.IsZero()) return Identity();
-  float h = degrees * kDeg2Rad * 0.5f;
-  float s = std::sin(h);
-  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+  float s, c;
+  SinCosDegrees(degrees * 0.5f, s, c);
+  return {n.x * s, n.y * s, n.z * s, c};
 }
 
 Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
