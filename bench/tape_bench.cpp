@@ -1,6 +1,8 @@
 // The tape's hot paths: one stretch update of a long tape, and whole frames of a heavy scene.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "app/app.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
@@ -20,43 +22,44 @@ void MoveRight(hs::Engine& e, hs::Vec3 p) {
   e.Step(kFrame);
 }
 
+// The scene with one tape being stretched from (0, 1, 0) to `end`.
+struct StretchedTape {
+  hs::Engine e;
+  std::unique_ptr<hs::App> app = hs::BuildApp(e);
+  hs::OneDimension& tool = *app->oneDimension;
+  hs::Vec3 start{0, 1, 0};
+  hs::SceneObject* tape = nullptr;
+  explicit StretchedTape(hs::Vec3 end) {
+    e.Step(kFrame);
+    MoveRight(e, start);
+    Press(e);
+    MoveRight(e, end);
+    tape = tool.currentlyEditing.get();
+  }
+};
+
 // One stretch update of a tape that carries about 1000 marks (1000 m at the default 1 m
 // spacing); the end moves across a mark every update, so each update adds or removes one mark
 // and moves the other 999.
 void BM_TapeStretch1000MarksGrowShrink(benchmark::State& state) {
-  hs::Engine e;
-  auto app = hs::BuildApp(e);
-  e.Step(kFrame);
-  hs::Vec3 start(0, 1, 0);
-  MoveRight(e, start);
-  Press(e);
-  MoveRight(e, {999.5f, 1, 0});
-  hs::OneDimension& tool = *app->oneDimension;
-  hs::SceneObject* tape = tool.currentlyEditing.get();
+  StretchedTape s({999.5f, 1, 0});
   bool grow = true;
   for (auto _ : state) {
-    tool.UpdateTape(tape, start, {grow ? 1000.5f : 999.5f, 1, 0});
+    s.tool.UpdateTape(s.tape, s.start, {grow ? 1000.5f : 999.5f, 1, 0});
     grow = !grow;
   }
-  state.counters["marks"] = static_cast<double>(tool.currentlyEditingMeasureSizeVisual->innerSections.size());
+  state.counters["marks"] =
+      static_cast<double>(s.tool.currentlyEditingMeasureSizeVisual->innerSections.size());
 }
 BENCHMARK(BM_TapeStretch1000MarksGrowShrink);
 
 // The same tape moved sideways: every mark moves, none is added or removed.
 void BM_TapeStretch1000MarksMove(benchmark::State& state) {
-  hs::Engine e;
-  auto app = hs::BuildApp(e);
-  e.Step(kFrame);
-  hs::Vec3 start(0, 1, 0);
-  MoveRight(e, start);
-  Press(e);
-  MoveRight(e, {1000.2f, 1, 0});
-  hs::OneDimension& tool = *app->oneDimension;
-  hs::SceneObject* tape = tool.currentlyEditing.get();
+  StretchedTape s({1000.2f, 1, 0});
   float z = 0;
   for (auto _ : state) {
     z = z == 0 ? 0.01f : 0.0f;
-    tool.UpdateTape(tape, start, {1000.2f, 1, z});
+    s.tool.UpdateTape(s.tape, s.start, {1000.2f, 1, z});
   }
 }
 BENCHMARK(BM_TapeStretch1000MarksMove);

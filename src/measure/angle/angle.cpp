@@ -1,5 +1,6 @@
 #include "measure/angle/angle.h"
 
+#include "measure/angle/sectors.h"
 #include "platform/engine.h"
 #include "platform/format.h"
 #include "platform/log.h"
@@ -58,14 +59,13 @@ void Angle::GenerateCircle() {
   if (line) line->SetPositionCount(3);
   direction = l - v;
   targetRotation = Quat::LookRotation(direction);
-  forwardDirection = f - v;
-  rightDirection = l - v;
-  upDirection = Cross(forwardDirection, rightDirection);
-  orientation = Quat::LookRotation(forwardDirection, upDirection);
-  if (canvas) canvas->SetPose(v, orientation);
-  angle = AngleBetween(rightDirection, forwardDirection);
-  if (innerCircle) innerCircle->SetFillAmount(angle / 360.0f);
-  if (outerCircle) outerCircle->SetFillAmount((360.0f - angle) / 360.0f);
+  const AngleFrame frame = FrameOf(f, v, l);
+  forwardDirection = frame.forward;
+  rightDirection = frame.right;
+  upDirection = frame.up;
+  orientation = frame.orientation;
+  angle = frame.angle;
+  ShowSectors(frame, v, canvas.get(), innerCircle.get(), outerCircle.get());
 
   // Arm ends: `radius` from the vertex towards each clicked point.
   Quat towardsFirst = c->Rotation();

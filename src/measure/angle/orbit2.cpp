@@ -1,5 +1,6 @@
 #include "measure/angle/orbit2.h"
 
+#include "measure/angle/sectors.h"
 #include "platform/engine.h"
 
 namespace hs {
@@ -20,14 +21,13 @@ void Orbit2::GenerateCircle() {
   if (line) line->SetPositionCount(3);
   direction = b - c;
   targetRotation = Quat::LookRotation(direction);
-  forwardDirection = a - c;
-  rightDirection = b - c;
-  upDirection = Cross(forwardDirection, rightDirection);
-  orientation = Quat::LookRotation(forwardDirection, upDirection);
-  if (canvas) canvas->SetPose(c, orientation);
-  angle = AngleBetween(rightDirection, forwardDirection);
-  if (innerCircle) innerCircle->SetFillAmount(angle / 360.0f);
-  if (outerCircle) outerCircle->SetFillAmount((360.0f - angle) / 360.0f);
+  const AngleFrame frame = FrameOf(a, c, b);
+  forwardDirection = frame.forward;
+  rightDirection = frame.right;
+  upDirection = frame.up;
+  orientation = frame.orientation;
+  angle = frame.angle;
+  ShowSectors(frame, c, canvas.get(), innerCircle.get(), outerCircle.get());
   uglySolution = engine().CreateObject("Orbit2Helper");
   helpers_.push_back(uglySolution);
   uglySolution->SetRotation(rotate->Rotation());

@@ -68,13 +68,8 @@ bool OneDimension::ChainStep() {
   }
   if (Pressed(ButtonsList::cancel, dominant) || forceRightAButton) {
     engine().Destroy(currentlyEditing);
-    engine().Destroy(currentMultiEditVisual);
-    for (auto& o : multiEditVisuals) engine().Destroy(o);
-    multiEditVisuals.clear();
-    multiPoints.clear();
     currentlyEditing = nullptr;
-    currentMultiEditVisual = nullptr;
-    currentlyEditingMulti = false;
+    DiscardChain();
     return false;
   }
   if (SceneObject* tape = currentlyEditing.get())
