@@ -41,10 +41,9 @@ InnerSection* AddLabelPair(Engine& e, SceneObject* root, float height) {
 Template SectionTemplate() {
   return {"Section", [](Engine& e, SceneObject* parent) {
             SceneObject* root = e.CreateObject("Section", parent);
-            SceneObject* mark = e.CreateObject("Mark", root);
-            mark->SetLocalScale({0.02f, 0.02f, 0.002f});
-            auto* r = mark->AddComponent<Renderer>();
+            auto* r = root->AddComponent<Renderer>();
             r->shape = "cube";
+            r->size = {0.02f, 0.02f, 0.002f};
             AddLabelPair(e, root, 0.04f);
             return root;
           }};

@@ -8,8 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace hs {
+
+class Entity;
+
+namespace detail {
+struct Slot {
+  Entity* entity = nullptr;
+  uint32_t gen = 0;
+};
+// One table for the process; everything runs on the main thread. Slot 0 is never used.
+inline std::vector<Slot> g_slots(1);
+inline std::vector<uint32_t> g_freeSlots;
+}  // namespace detail
 
 class Entity {
  public:
@@ -21,7 +34,11 @@ class Entity {
   uint32_t HandleSlot() const { return slot_; }
   uint32_t HandleGeneration() const { return gen_; }
   // Resolves a (slot, generation) pair; nullptr once the entity is gone.
-  static Entity* Resolve(uint32_t slot, uint32_t gen);
+  static Entity* Resolve(uint32_t slot, uint32_t gen) {
+    if (slot >= detail::g_slots.size()) return nullptr;
+    const detail::Slot& s = detail::g_slots[slot];
+    return s.gen == gen ? s.entity : nullptr;
+  }
 
  private:
   uint32_t slot_;

@@ -33,6 +33,9 @@ class Renderer : public Component {
   bool visible() const { return visible_; }
   void SetVisible(bool v);
   std::string shape = "cube";
+  // The shape's extent in its object's own space (a unit shape scaled by this), so a small
+  // marker needs no scaled child object of its own.
+  Vec3 size = Vec3::One();
   std::string material = "default";
   Color color{1, 1, 1, 1};
   bool doubleSided = false;
