@@ -14,6 +14,7 @@
 #include "measure/angle/angle.h"
 #include "measure/angle/angle_measure.h"
 #include "measure/area/two_dimension.h"
+#include "measure/length/inner_section.h"
 #include "measure/length/one_dimension.h"
 #include "platform/audio.h"
 #include "platform/describe.h"
@@ -155,11 +156,10 @@ class Reporter {
     return l ? l->text() : "";
   }
   std::string ChainTotal() const {
-    if (!prevChain_) return lastChainTotal_;
-    Value v = MeasurementsView(app_);
-    for (const Value& c : v.Find("chains")->Items())
-      if (c.Find("state")->AsString() == "open") return c.Find("total")->AsString();
-    return lastChainTotal_;
+    const OneDimension* tool = app_.oneDimension.get();
+    const InnerSection* pair = tool ? tool->currentMultiEditMeasureSizeVisual.get() : nullptr;
+    if (!prevChain_ || !pair || !pair->frontLabel) return lastChainTotal_;
+    return pair->frontLabel->text();
   }
   void Line(double time, const std::string& kind, const std::string& what,
             const std::string& labels) {

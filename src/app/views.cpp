@@ -121,10 +121,14 @@ Value MeasurementsView(const App& app) {
 
 Value SettingsView(const App& app) {
   Value v = Value::Object();
+  Value out = Value::Object();
   if (const Settings* s = app.settings.get()) {
     s->Describe(v);
+    // The options only: the hub's working flag is not one of them.
+    for (const auto& [name, value] : v.Members())
+      if (name != "yourBool") out.Set(name, value);
   }
-  return v;
+  return out;
 }
 
 }  // namespace hs
