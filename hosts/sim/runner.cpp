@@ -277,7 +277,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
   dev.batteryLevel = s.device.battery;
   dev.name = s.device.name;
   dev.developmentBuild = s.device.developmentBuild;
-  dev.decimalSeparator = s.device.decimalSeparator.size() == 1 ? s.device.decimalSeparator[0] : '.';
+  dev.decimalSeparator = s.device.decimalSeparator;
   auto network = [](DeviceFacts::Network n) {
     switch (n) {
       case DeviceFacts::Network::kNone: return NetworkReachability::NotReachable;

@@ -14,7 +14,7 @@ struct Device {
   std::string name = "Handspan Simulator";
   NetworkReachability network = NetworkReachability::ViaLocalAreaNetwork;
   bool developmentBuild = false;
-  char decimalSeparator = '.';
+  std::string decimalSeparator = ".";  // one character, UTF-8
   DebugLog log;
 
   bool Reachable() const { return network != NetworkReachability::NotReachable; }

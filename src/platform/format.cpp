@@ -12,7 +12,7 @@ namespace {
 // decimal point. The current C locale may have written its own decimal point (even one of several
 // bytes); everything in the output that is not a digit, a sign or the exponent mark is that point,
 // and each run of such bytes becomes `sep`.
-std::string FormatSignificant(double v, int digits, char sep) {
+std::string FormatSignificant(double v, int digits, std::string_view sep) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   if (v == 0) return "0";  // also for -0
@@ -47,7 +47,7 @@ double Pow10(int n) {
 
 }  // namespace
 
-std::string FormatGeneral(double v, char decimalSeparator) {
+std::string FormatGeneral(double v, std::string_view decimalSeparator) {
   return FormatSignificant(v, 15, decimalSeparator);
 }
 
@@ -71,11 +71,11 @@ double RoundHalfEven(double v, int decimals) {
   return decimals >= 0 ? r / p : r * p;
 }
 
-std::string FormatRounded(double v, int decimals, char sep) {
+std::string FormatRounded(double v, int decimals, std::string_view sep) {
   return FormatGeneral(RoundHalfEven(v, decimals), sep);
 }
 
-std::string FormatFloat(float v) { return FormatSignificant(static_cast<double>(v), 7, '.'); }
+std::string FormatFloat(float v) { return FormatSignificant(static_cast<double>(v), 7, "."); }
 
 std::string BoolText(bool b) { return b ? "True" : "False"; }
 

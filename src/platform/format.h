@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace hs {
 
@@ -15,7 +16,10 @@ namespace hs {
 // digits (1.5 -> "1.5", 2 -> "2", 1.5 with ',' -> "1,5"). Zero of either sign writes "0".
 // Magnitudes of 1e15 and above or below 1e-4 use an exponent ("1E+15", "1E-05"); non-finite
 // values write "NaN", "Infinity" and "-Infinity".
-std::string FormatGeneral(double v, char decimalSeparator = '.');
+std::string FormatGeneral(double v, std::string_view decimalSeparator = ".");
+inline std::string FormatGeneral(double v, char decimalSeparator) {
+  return FormatGeneral(v, std::string_view(&decimalSeparator, 1));
+}
 
 // v reduced to `decimals` decimal places: v × 10^decimals is taken to the nearest integer, an
 // exact half to the even neighbour, and divided back. The tie rule does not depend on the current
@@ -24,7 +28,10 @@ std::string FormatGeneral(double v, char decimalSeparator = '.');
 double RoundHalfEven(double v, int decimals);
 
 // FormatGeneral(RoundHalfEven(v, decimals), sep).
-std::string FormatRounded(double v, int decimals, char sep = '.');
+std::string FormatRounded(double v, int decimals, std::string_view sep = ".");
+inline std::string FormatRounded(double v, int decimals, char sep) {
+  return FormatRounded(v, decimals, std::string_view(&sep, 1));
+}
 
 // Default decimal form of a 32-bit float: at most 7 significant digits, no trailing zeros, '.'
 // as the separator (0.05f -> "0.05", 0.57f * 100 -> "57"). Exponents and non-finite values as in

@@ -96,6 +96,7 @@ TEST(FormatRoundedTest, RoundsThenWritesGeneralForm) {
   EXPECT_EQ(FormatRounded(0.125, 2, '.'), "0.12");
   EXPECT_EQ(FormatRounded(1.999, 2, '.'), "2");
   EXPECT_EQ(FormatRounded(1.25, 1, ','), "1,2");
+  EXPECT_EQ(FormatRounded(2.35, 2, "\u066B"), "2\u066B35") << "a separator of several bytes";
   EXPECT_EQ(FormatRounded(-0.004, 2, '.'), "0");
   EXPECT_EQ(FormatRounded(12345.678, 2, '.'), "12345.68");
 }

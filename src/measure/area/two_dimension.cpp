@@ -123,7 +123,7 @@ void TwoDimension::CalculateMesh(const std::vector<Vec3>& points) {
   if (MeshSlot* slot = area->GetComponent<MeshSlot>()) slot->SetMesh(mesh);
 
   if (labels && labels->canvas) labels->canvas->SetPosition(GetMultiCenter(*mesh));
-  const char sep = engine().device().decimalSeparator;
+  const std::string& sep = engine().device().decimalSeparator;
   const std::string& unit = settings ? settings->measurementUnitArea() : std::string("m2");
   if (labels && labels->frontText)
     labels->frontText->SetText(FormatRounded(Area(*mesh), 2, sep) + unit);

@@ -98,7 +98,8 @@ float FloatExtensions::ToNearestMultiple(float value, float multiple, ROUNDING r
   return hundredths / 100.0f;
 }
 
-std::string LengthText(float length, float unitCalculation, const std::string& unit, char sep) {
+std::string LengthText(float length, float unitCalculation, const std::string& unit,
+                       std::string_view sep) {
   const float v = unitCalculation * length;
   return FormatRounded(static_cast<double>(v), 2, sep) + " " + unit;
 }

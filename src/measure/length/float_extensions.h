@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace hs {
 
@@ -35,7 +36,12 @@ class FloatExtensions {
 // Text of a length in metres: unitCalculation × length in single precision, rounded to 2 decimals
 // (halves to the even hundredth), in the general decimal form with `sep`, then " " and the unit:
 // 1.5 -> "1.5 m", 2 -> "2 m".
-std::string LengthText(float length, float unitCalculation, const std::string& unit, char sep);
+std::string LengthText(float length, float unitCalculation, const std::string& unit,
+                       std::string_view sep);
+inline std::string LengthText(float length, float unitCalculation, const std::string& unit,
+                              char sep) {
+  return LengthText(length, unitCalculation, unit, std::string_view(&sep, 1));
+}
 
 // Text of a ruler mark: the index in plain decimal directly followed by the unit ("3m", "0cm").
 std::string MarkText(int index, const std::string& unit);
