@@ -3,47 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_scene.h"
 #include "measure/angle/angle.h"
 #include "measure/angle/angle_measure.h"
 #include "measure/angle/orbit2.h"
-#include "measure/length/one_dimension.h"
-#include "platform/engine.h"
 #include "platform/line_visual.h"
 #include "platform/visuals.h"
-#include "settings/settings.h"
 
 namespace hs {
 namespace {
 
 using Texts = std::vector<std::string>;
 using Points = std::vector<Vec3>;
-
-constexpr uint32_t kTrigger = kPrimaryIndexTrigger;
-constexpr uint32_t kCancel = kButtonOne;
-
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
-  if (std::fabs(actual.x - expected.x) <= tolerance &&
-      std::fabs(actual.y - expected.y) <= tolerance &&
-      std::fabs(actual.z - expected.z) <= tolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
-
-::testing::AssertionResult NearPoints(const Points& actual, const Points& expected,
-                                      float tolerance = 1e-5f) {
-  if (actual.size() != expected.size())
-    return ::testing::AssertionFailure() << actual.size() << " points, not " << expected.size();
-  for (size_t i = 0; i < actual.size(); ++i)
-    if (auto r = Near(actual[i], expected[i], tolerance); !r) return r << " at point " << i;
-  return ::testing::AssertionSuccess();
-}
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(Quat q) {
@@ -63,35 +37,13 @@ bool Finite(Quat q) {
   return ::testing::AssertionSuccess();
 }
 
-class AngleTest : public ::testing::Test {
+class AngleTest : public AppScene {
  protected:
-  Engine e;
-  std::unique_ptr<App> app = BuildApp(e);
-
-  void SetUp() override {
-    Frame();  // before-first-frame calls
-    app->oneDimension->EnableMeasuring(false);
-    tool().EnableMeasuring(true);
-  }
+  void SetUp() override { MeasureWith(tool()); }
 
   AngleMeasure& tool() { return *app->angleMeasure; }
-  Settings& settings() { return *app->settings; }
   Angle* editing() { return tool().currentlyEditingAngle.get(); }
 
-  void Frame() { e.Step(1.0 / 72); }
-  void Place(Hand h, Vec3 p) { e.headset().Controller(h).pose.position = p; }
-  void MoveTo(Vec3 p) {
-    Place(Hand::Right, p);
-    Frame();
-  }
-  void Press(uint32_t buttons, Hand h = Hand::Right) {
-    e.headset().Press(buttons, h);
-    Frame();
-  }
-  void PressAt(Vec3 p, Hand h = Hand::Right) {
-    Place(h, p);
-    Press(kTrigger, h);
-  }
   // Three right-trigger presses; the finished angle, or none.
   Angle* Measure(Vec3 first, Vec3 vertex, Vec3 last) {
     const size_t before = tool().angles.size();
@@ -331,7 +283,7 @@ TEST_F(AngleTest, DominantTriggerPlacesFirstTwoEitherTriggerTheThird) {
     EXPECT_EQ(tool().clicks, 0);
     EXPECT_EQ(tool().angles.size(), before);
 
-    PressAt({1, 0, 0}, dominant);
+    PressAt({1, 0, 0}, kTrigger, dominant);
     Angle* a = editing();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(tool().clicks, 1);
@@ -343,7 +295,7 @@ TEST_F(AngleTest, DominantTriggerPlacesFirstTwoEitherTriggerTheThird) {
     Press(kTrigger, other);  // does not fix the vertex
     EXPECT_EQ(tool().clicks, 1);
     EXPECT_EQ(a->parts, 1);
-    PressAt({0, 0, 0}, dominant);
+    PressAt({0, 0, 0}, kTrigger, dominant);
     EXPECT_EQ(tool().clicks, 2);
 
     // The other trigger fixes point 3 where the followed (dominant) measuring point is.
@@ -447,7 +399,7 @@ TEST_F(AngleTest, ForcedRightClickUsesTheRightMeasuringPoint) {
   EXPECT_EQ(tool().clicks, 1);
 
   // The vertex from the left (dominant) trigger, the third point from a forced click.
-  PressAt({0, 0, 0}, Hand::Left);
+  PressAt({0, 0, 0}, kTrigger, Hand::Left);
   EXPECT_EQ(a->follow.get(), app->leftTip.get());
   Place(Hand::Left, {0, 0, -1});
   tool().forceRightClick = true;

@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_scene.h"
 #include "measure/area/two_dimension.h"
-#include "measure/length/one_dimension.h"
-#include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/visuals.h"
-#include "settings/settings.h"
 
 namespace hs {
 namespace {
@@ -22,44 +18,12 @@ namespace {
 using Texts = std::vector<std::string>;
 using Points = std::vector<Vec3>;
 
-constexpr uint32_t kTrigger = kPrimaryIndexTrigger;
-constexpr uint32_t kGrip = kPrimaryHandTrigger;
-constexpr uint32_t kCancel = kButtonOne;
-
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
-  if (std::fabs(actual.x - expected.x) <= tolerance &&
-      std::fabs(actual.y - expected.y) <= tolerance &&
-      std::fabs(actual.z - expected.z) <= tolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
-
-class AreaToolTest : public ::testing::Test {
+class AreaToolTest : public AppScene {
  protected:
-  Engine e;
-  std::unique_ptr<App> app = BuildApp(e);
-
-  void SetUp() override {
-    Frame();  // before-first-frame calls
-    app->oneDimension->EnableMeasuring(false);
-    tool().EnableMeasuring(true);
-  }
+  void SetUp() override { MeasureWith(tool()); }
 
   TwoDimension& tool() { return *app->twoDimension; }
-  Settings& settings() { return *app->settings; }
 
-  void Frame() { e.Step(1.0 / 72); }
-  void Place(Hand h, Vec3 p) { e.headset().Controller(h).pose.position = p; }
-  void Press(uint32_t buttons, Hand h = Hand::Right) {
-    e.headset().Press(buttons, h);
-    Frame();
-  }
-  void PressAt(Vec3 p, uint32_t buttons, Hand h = Hand::Right) {
-    Place(h, p);
-    Press(buttons, h);
-  }
   // Trigger at the first point, grip at the others, then the trigger of `closer` closes.
   SceneObject* Trace(const Points& points, Hand hand = Hand::Right, Hand closer = Hand::Right) {
     const size_t before = tool().areaMeasurements.size();
@@ -370,7 +334,7 @@ TEST(AreaToolFailTest, CollectsLeftTriggerPointsOnlyWhileEnabled) {
   left->SetPosition({1, 2, 3});
   right->SetPosition({4, 5, 6});
   auto press = [&](Hand h) {
-    e.headset().Press(kTrigger, h);
+    e.headset().Press(AppScene::kTrigger, h);
     e.Step(1.0 / 72);
   };
 
@@ -383,7 +347,7 @@ TEST(AreaToolFailTest, CollectsLeftTriggerPointsOnlyWhileEnabled) {
   EXPECT_FALSE(fail->newAreaStarted);
   press(Hand::Left);
   left->SetPosition({7, 8, 9});
-  e.headset().Press(kGrip | kCancel, Hand::Left);
+  e.headset().Press(AppScene::kGrip | AppScene::kCancel, Hand::Left);
   e.Step(1.0 / 72);
   press(Hand::Left);
   EXPECT_TRUE(fail->newAreaStarted);

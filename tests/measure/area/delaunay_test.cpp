@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "measure/area/index_table.h"
+
 namespace hs {
 
 // Reaches the private circumcircle test.
@@ -26,13 +28,7 @@ struct Triangulator2TestAccess {
 
 namespace {
 
-struct DelaunayCase {
-  std::string name;
-  std::vector<Vec2> points;
-  std::vector<int32_t> expected;
-};
-
-std::vector<DelaunayCase> DelaunayCases() {
+std::vector<IndexCase> DelaunayCases() {
   return {
       {"UnitSquare", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {1, 0, 3, 2, 1, 3}},
       {"Triangle", {{0, 0}, {1, 0}, {0, 1}}, {1, 0, 2}},
@@ -54,17 +50,15 @@ std::vector<DelaunayCase> DelaunayCases() {
   };
 }
 
-class Triangulator2Table : public ::testing::TestWithParam<DelaunayCase> {};
+class Triangulator2Table : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(Triangulator2Table, GivesTheListedIndices) {
-  const DelaunayCase& c = GetParam();
+  const IndexCase& c = GetParam();
   EXPECT_EQ(Triangulator2::TriangulatePolygon(c.points), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Triangulator2Table, ::testing::ValuesIn(DelaunayCases()),
-                         [](const ::testing::TestParamInfo<DelaunayCase>& info) {
-                           return info.param.name;
-                         });
+                         IndexCaseName);
 
 TEST(Triangulator2, CollinearPointsGiveNothing) {
   EXPECT_TRUE(Triangulator2::TriangulatePolygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).empty());

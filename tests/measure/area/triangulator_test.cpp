@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "measure/area/index_table.h"
+
 namespace hs {
 
 // Reaches the private helpers of Triangulator.
@@ -21,13 +23,7 @@ struct TriangulatorTestAccess {
 
 namespace {
 
-struct EarClipCase {
-  std::string name;
-  std::vector<Vec2> outline;
-  std::vector<int32_t> expected;
-};
-
-std::vector<EarClipCase> EarClipCases() {
+std::vector<IndexCase> EarClipCases() {
   return {
       {"SquareCCW", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {3, 0, 1, 1, 2, 3}},
       {"SquareCW", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {0, 3, 2, 2, 1, 0}},
@@ -46,17 +42,15 @@ std::vector<EarClipCase> EarClipCases() {
   };
 }
 
-class EarClipTable : public ::testing::TestWithParam<EarClipCase> {};
+class EarClipTable : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(EarClipTable, GivesTheListedIndices) {
-  const EarClipCase& c = GetParam();
-  EXPECT_EQ(Triangulator(c.outline).Triangulate(), c.expected);
+  const IndexCase& c = GetParam();
+  EXPECT_EQ(Triangulator(c.points).Triangulate(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EarClipTable, ::testing::ValuesIn(EarClipCases()),
-                         [](const ::testing::TestParamInfo<EarClipCase>& info) {
-                           return info.param.name;
-                         });
+                         IndexCaseName);
 
 TEST(Triangulator, Vec3ConstructorDropsZ) {
   const std::vector<Vec3> outline = {{0, 0, 5}, {2, 0, -1}, {2, 1, 7}, {1, 1, 0}, {1, 2, 3},
