@@ -364,7 +364,11 @@ int RunSession(const Session& s, const RunOptions& opt) {
       }
       if (ended) break;
     }
-    if (ended) break;
+    if (ended) {
+      // The run stops before this frame's step; dumps asked for in it show the state as it is.
+      for (const auto& label : dumpLabels) dumps.push_back(Dump(*app, label));
+      break;
+    }
     engine.Step(dt);
     reporter.AfterFrame(engine.Time().timeAsDouble);
     for (const auto& label : dumpLabels) dumps.push_back(Dump(*app, label));

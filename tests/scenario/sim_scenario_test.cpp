@@ -184,6 +184,7 @@ TEST_F(SimScenario, CrashBeforeAnySaveStartsFreshNormalEndDoesNot) {
   ASSERT_EQ(crash.status, 0) << crash.err;
   EXPECT_TRUE(storeAtStart(crash).contains("firstStart"));
   EXPECT_FALSE(fs::exists(store)) << "nothing was saved before the crash";
+  EXPECT_EQ(DumpNamed(crash, "at-the-crash")["frame"], 14) << "the crash frame does not run";
 
   SimRun again = Sim("run " + Data("store_crash.json") + " --store " + store);
   EXPECT_FALSE(storeAtStart(again).contains("measuringMode")) << "still a first start";
