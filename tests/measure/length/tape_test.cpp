@@ -324,6 +324,49 @@ TEST_F(TapeRulerTest, MarksAreAddedAndRemovedFromTheFarEnd) {
   EXPECT_TRUE(Near(visual.startSection->Position(), start));
 }
 
+TEST_F(TapeRulerTest, ShrinkingPastSeveralMarksInOneUpdateKeepsExactlyTheNearOnes) {
+  struct Case {
+    float from, to;  // lengths before and after the one update
+    Texts kept;
+  };
+  const Case cases[] = {{3.5f, 1.2f, {"1m"}}, {5.5f, 2.2f, {"1m", "2m"}}, {4.5f, 0.5f, {}}};
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.from << " m to " << c.to << " m");
+    const Vec3 start{x, 1, 0};
+    x += 1;
+    PressAt(start);
+    MoveTo(start + Vec3(0, 0, c.from));
+    SceneObject* tape = editing();
+    MeasureSizeVisual& visual = Visual(tape);
+    const std::vector<Ref<SceneObject>> marks = visual.innerSections;
+    const Texts all = MarkTexts(tape);
+    ASSERT_EQ(marks.size(), static_cast<size_t>(c.from));
+
+    MoveTo(start + Vec3(0, 0, c.to));
+    EXPECT_EQ(MarkTexts(tape), c.kept);
+    for (size_t i = 0; i < marks.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "mark " << i + 1);
+      if (i >= c.kept.size()) {
+        EXPECT_FALSE(marks[i]);  // destroyed, not only unlisted
+        continue;
+      }
+      ASSERT_TRUE(marks[i]);
+      EXPECT_EQ(visual.innerSections[i].get(), marks[i].get());  // kept, not rebuilt
+      EXPECT_TRUE(Near(marks[i]->Position(), start + Vec3(0, 0, i + 1.0f)));
+    }
+    // Nothing else is left among the marks: the start mark, the end mark and the kept ones.
+    EXPECT_EQ(visual.sectionsParent->Children().size(), c.kept.size() + 2);
+    EXPECT_EQ(PairText(visual.startSection.get()), "0m");
+    EXPECT_TRUE(Near(visual.endSection->Position(), start + Vec3(0, 0, c.to)));
+
+    // The count the visual keeps matches its marks: growing back adds each mark once.
+    MoveTo(start + Vec3(0, 0, c.from));
+    EXPECT_EQ(MarkTexts(tape), all);
+    Press(kTrigger);
+  }
+}
+
 TEST_F(TapeRulerTest, ExactMultipleOfTheSpacingPutsAMarkOnTheEnd) {
   PressAt({0, 1, 0});
   MoveTo({0, 1, 2});
