@@ -468,6 +468,36 @@ TEST_F(TapeSnapTest, DistanceSnapShortensTheTapeButNotTheLabelPosition) {
   }
 }
 
+TEST_F(TapeSnapTest, MarksFollowTheSnappedLength) {
+  struct Case {
+    float raw;
+    float step;
+    Texts marks;
+  };
+  const Case cases[] = {
+      {1.9f, 1, {"1m", "2m"}},  // snapped up past a mark
+      {0.9f, 1, {"1m"}},        // up from no mark at all
+      {2.1f, 1.5f, {"1m"}},     // down below one
+  };
+  Access::SetSnapToDistance(settings(), true);
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.raw << " m with a step of " << c.step << " m");
+    Access::SetSnapDistance(settings(), c.step);
+    const Vec3 start{x, 1, 0};
+    x += 1;
+    PressAt(start);
+    MoveTo(start + Vec3(0, 0, c.raw));
+    MeasureSizeVisual& visual = Visual(editing());
+    EXPECT_EQ(MarkTexts(editing()), c.marks);
+    // At whole spacings, even beyond the end mark.
+    for (size_t i = 0; i < c.marks.size() && i < visual.innerSections.size(); ++i)
+      EXPECT_TRUE(Near(visual.innerSections[i]->Position(), start + Vec3(0, 0, i + 1.0f)));
+    EXPECT_TRUE(Near(visual.endSection->Position(), start + Vec3(0, 0, c.raw)));
+    Press(kTrigger);
+  }
+}
+
 TEST_F(TapeSnapTest, AngleSnapTurnsTheTapeToTheNearestStep) {
   struct Case {
     Vec3 tip;  // relative to the start
