@@ -563,5 +563,23 @@ TEST_F(TapeSoundTest, TicksAtMostEveryWaitTimeForChangesAboveTheThreshold) {
   EXPECT_EQ(tick.Plays(), 2);  // no stretch, no tick
 }
 
+TEST_F(TapeSoundTest, LengthOfTheLastTickCarriesOverToTheNextTape) {
+  AudioPlayer& tick = *tool().soundEffectAudioSource;
+  Frames(10);
+  PressAt({0, 1, 0});
+  MoveTo({0, 1, 1});
+  ASSERT_EQ(tick.Plays(), 1);  // the last tick was at 1 m
+  Press(kTrigger);             // fixed
+  Frames(6);                   // past the wait time
+
+  // The next tape is measured against that 1 m, not against zero.
+  PressAt({0, 1, 2});
+  MoveTo({0, 1, 3.005f});
+  EXPECT_EQ(tick.Plays(), 1);
+  Frames(6);
+  MoveTo({0, 1, 2.5f});
+  EXPECT_EQ(tick.Plays(), 2);
+}
+
 }  // namespace
 }  // namespace hs
