@@ -67,6 +67,26 @@ TEST_F(ChainTest, TotalAddsTheCompletedSegmentsAndTheOpenOne) {
   EXPECT_EQ(PairText(chainLabel), "3 m");  // a finished chain is left alone
 }
 
+TEST_F(ChainTest, TotalUsesTheDevicesDecimalSeparator) {
+  struct Case {
+    const char* separator;
+    const char* total;
+    const char* segment;
+  };
+  const Case cases[] = {{",", "2,5 m", "1,5 m"}, {"\u066B", "2\u066B5 m", "1\u066B5 m"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    e.device().decimalSeparator = c.separator;
+    PressAt({0, 1, 0});
+    PressAt({1, 1, 0}, kGrip);
+    MoveTo({1, 1, 1.5f});
+    EXPECT_EQ(Total(), c.total);
+    EXPECT_EQ(Labels(editing()), (Texts{c.segment, c.segment}));
+    Press(kTrigger);
+    EXPECT_EQ(Chains().back(), std::string("finished ") + c.total);
+  }
+}
+
 TEST_F(ChainTest, LeftHandedChainAndForcedGripAtTheRightTip) {
   settings().SetDominantHand(false);
   Place(Hand::Left, {0, 1, 0});
