@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "measure/length/one_dimension.h"
 #include "platform/engine.h"
+#include "platform/pref_store.h"
 #include "settings/settings.h"
 
 namespace hs {
@@ -55,6 +57,10 @@ class AppScene : public ::testing::Test {
   static constexpr uint32_t kCancel = kButtonOne;
 
  protected:
+  AppScene() = default;
+  // The scene built on a store that already holds `store`'s values, as on a later start.
+  explicit AppScene(std::unique_ptr<PrefStore> store) : e(std::move(store)) {}
+
   Engine e;
   std::unique_ptr<App> app = BuildApp(e);
 

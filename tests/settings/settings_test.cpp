@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app_scene.h"
+#include "measure/area/two_dimension.h"
 #include "measure/length/one_dimension.h"
 #include "platform/engine.h"
 #include "settings/prefs_codec.h"
@@ -197,6 +199,37 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsStoredModeTest,
                                            ModeCase{"2d", true, false},
                                            ModeCase{"length", false, false},
                                            ModeCase{"1D", false, false}));
+
+// The stored mode in the real scene: which of the tape and the area tool answers the trigger.
+struct SceneModeCase {
+  const char* mode;
+  bool tapeAnswers;
+};
+
+class SettingsStoredModeSceneTest : public AppScene,
+                                    public ::testing::WithParamInterface<SceneModeCase> {
+ protected:
+  SettingsStoredModeSceneTest()
+      : AppScene(StoreWith({{"firstStart", 1},
+                            {"playMusic", 1},
+                            {"measuringMode", std::string(GetParam().mode)}})) {}
+};
+
+TEST_P(SettingsStoredModeSceneTest, OnlyTheToolOfTheStoredModeAnswersTheTrigger) {
+  const bool tape = GetParam().tapeAnswers;
+  Frame();
+  PressAt({0, 1, 0});
+  EXPECT_EQ(app->oneDimension->currentlyEditing != nullptr, tape);
+  EXPECT_EQ(app->oneDimension->tapes.size(), tape ? 1u : 0u);
+  EXPECT_EQ(app->twoDimension->currentlyEditing, !tape);
+  EXPECT_EQ(app->twoDimension->currentAreaPoints.size(), tape ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsStoredModeSceneTest,
+                         ::testing::Values(SceneModeCase{"2d", false}, SceneModeCase{"1d", true}),
+                         [](const ::testing::TestParamInfo<SceneModeCase>& i) {
+                           return std::string("Mode") + i.param.mode;
+                         });
 
 TEST(SettingsStartTest, StoredMusicOffHoldsBeforeAnyFrame) {
   Engine e(StoreWith({{"firstStart", 1}, {"playMusic", 0}}));
