@@ -211,15 +211,17 @@ ojson Dump(const App& app, const std::string& label) {
   ojson objects = ojson::array();
   ojson audio = ojson::array();
   ForEachObject(e, [&](const SceneObject& o) {
-    objects.push_back(ToJson(DescribeObject(e, o)));
+    objects.push_back(ToJson(DescribeObject(o)));
     for (const auto& c : o.Components()) {
-      if (!c->IsPlatformComponent()) components.push_back(ToJson(DescribeComponent(e, *c)));
+      if (!c->IsPlatformComponent()) components.push_back(ToJson(DescribeComponent(*c)));
       if (const auto* a = dynamic_cast<const AudioPlayer*>(c.get())) {
         ojson entry = ojson::object();
-        entry["object"] = e.PathOf(&o);
+        entry["object"] = o.Path();
         Value fields = Value::Object();
         a->Describe(fields);
         for (const auto& [k, v] : fields.Members()) entry[k] = ToJson(v);
+        entry["playing"] = a->IsPlaying();
+        entry["time"] = ToJson(Value::Float(a->Time()));
         audio.push_back(entry);
       }
     }

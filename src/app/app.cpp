@@ -42,8 +42,8 @@ Template SectionTemplate() {
   return {"Section", [](Engine& e, SceneObject* parent) {
             SceneObject* root = e.CreateObject("Section", parent);
             auto* r = root->AddComponent<Renderer>();
-            r->shape = "cube";
-            r->size = {0.02f, 0.02f, 0.002f};
+            r->SetShape(Shape::Cube);
+            r->SetSize({0.02f, 0.02f, 0.002f});
             AddLabelPair(e, root, 0.04f);
             return root;
           }};
@@ -61,16 +61,20 @@ Template TapeTemplate() {
             cyl->SetLocalPose({0, 0, 1}, Quat::Euler(90, 0, 0));
             cyl->SetLocalScale({0.01f, 1, 0.01f});
             auto* cylRenderer = cyl->AddComponent<Renderer>();
-            cylRenderer->shape = "cylinder";
-            cylRenderer->color = Color(1.0f, 0.85f, 0.1f, 1);
+            cylRenderer->SetShape(Shape::Cylinder);
+            cylRenderer->SetColor(Color(1.0f, 0.85f, 0.1f, 1));
             cylRenderer->SetVisible(false);
-            AddLabel(e, e.CreateObject("FrontCanvas", root), "Label", {}, Quat::Identity(), "");
-            AddLabel(e, e.CreateObject("BackCanvas", root), "Label", {}, Quat::Identity(), "");
+            SceneObject* front = e.CreateObject("FrontCanvas", root);
+            AddLabel(e, front, "Label", {}, Quat::Identity(), "");
+            SceneObject* back = e.CreateObject("BackCanvas", root);
+            AddLabel(e, back, "Label", {}, Quat::Identity(), "");
             SceneObject* sections = e.CreateObject("Sections", root);
             visual->sectionsParent = sections;
             visual->sectionTemplate = section;
             visual->cylinderParent = cylParent;
             visual->cylinder = cylRenderer;
+            visual->frontCanvas = front;
+            visual->backCanvas = back;
             return root;
           }};
 }
@@ -79,7 +83,8 @@ Template ChainLabelTemplate() {
   return {"ChainLabel", [](Engine& e, SceneObject* parent) {
             SceneObject* root = e.CreateObject("ChainLabel", parent);
             InnerSection* pair = AddLabelPair(e, root, 0.1f);
-            pair->frontLabel->fontSize = pair->backLabel->fontSize = 0.08f;
+            pair->frontLabel->SetFontSize(0.08f);
+            pair->backLabel->SetFontSize(0.08f);
             return root;
           }};
 }
@@ -89,8 +94,8 @@ SceneObject* Marker(Engine& e, SceneObject* parent, const char* name, float size
   SceneObject* dot = e.CreateObject("Dot", o);
   dot->SetLocalScale({size, size, size});
   auto* r = dot->AddComponent<Renderer>();
-  r->shape = "sphere";
-  r->color = color;
+  r->SetShape(Shape::Sphere);
+  r->SetColor(color);
   return o;
 }
 
@@ -107,13 +112,13 @@ Template AreaMeasurementTemplate() {
             SceneObject* root = e.CreateObject("AreaMeasurement", parent);
             root->AddComponent<MeshSlot>();
             auto* r = root->AddComponent<Renderer>();
-            r->shape = "mesh";
-            r->material = "area";
-            r->color = Color(0.2f, 0.8f, 1.0f, 0.35f);
-            r->doubleSided = true;
+            r->SetShape(Shape::Mesh);
+            r->SetMaterial("area");
+            r->SetColor(Color(0.2f, 0.8f, 1.0f, 0.35f));
+            r->SetDoubleSided(true);
             auto* labels = root->AddComponent<TwoDimensionCanvas>();
             SceneObject* canvas = e.CreateObject("Canvas", root);
-            canvas->AddComponent<Panel>()->size = {0.3f, 0.1f};
+            canvas->AddComponent<Panel>()->SetSize({0.3f, 0.1f});
             labels->canvas = canvas;
             labels->frontText = AddLabel(e, canvas, "FrontText", {}, Quat::Identity(), "");
             labels->backText = AddLabel(e, canvas, "BackText", {}, Quat::Euler(0, 180, 0), "");
@@ -140,16 +145,16 @@ Template AngleTemplate() {
             SceneObject* lineObj = e.CreateObject("Line", root);
             a->line = lineObj->AddComponent<LineVisual>();
             SceneObject* canvas = e.CreateObject("Canvas", root);
-            canvas->AddComponent<Panel>()->size = {0.2f, 0.2f};
+            canvas->AddComponent<Panel>()->SetSize({0.2f, 0.2f});
             a->canvas = canvas;
             auto circle = [&](const char* name, bool clockwise, Color c) {
               SceneObject* o = e.CreateObject(name, canvas);
               o->SetLocalRotation(Quat::Euler(90, 0, 0));
               auto* img = o->AddComponent<Image>();
-              img->size = {0.1f, 0.1f};
-              img->fillOrigin = 0;
-              img->fillClockwise = clockwise;
-              img->color = c;
+              img->SetSize({0.1f, 0.1f});
+              img->SetFillOrigin(0);
+              img->SetFillClockwise(clockwise);
+              img->SetColor(c);
               return img;
             };
             a->innerCircle = circle("InnerCircle", true, Color(1.0f, 0.5f, 0.2f, 0.6f));
@@ -171,49 +176,13 @@ SceneObject* Anchor(Engine& e, SceneObject* parent, const char* name, TrackedSou
   return o;
 }
 
+// Every public operation of the tools and the options hub, by "<Class>.<operation>".
 void AddBindings(App& app) {
   Bindings& b = app.bindings;
-  Ref<OneDimension> one = app.oneDimension;
-  Ref<Settings> set = app.settings;
-  using A = std::vector<Arg>;
-  auto onOne = [one](auto f) {
-    return [one, f](const A& a) { if (OneDimension* o = one.get()) f(*o, a); };
-  };
-  auto onSettings = [set](auto f) {
-    return [set, f](const A& a) { if (Settings* s = set.get()) f(*s, a); };
-  };
-  b.Add("OneDimension.ClearTapes", {}, onOne([](OneDimension& o, const A&) { o.ClearTapes(); }));
-  b.Add("OneDimension.ClearMultiTapes", {},
-        onOne([](OneDimension& o, const A&) { o.ClearMultiTapes(); }));
-  b.Add("OneDimension.EnableMultiMeasuring", {ArgType::Bool},
-        onOne([](OneDimension& o, const A& a) { o.EnableMultiMeasuring(std::get<bool>(a[0])); }));
-  b.Add("OneDimension.EnableMeasuring", {ArgType::Bool},
-        onOne([](OneDimension& o, const A& a) { o.EnableMeasuring(std::get<bool>(a[0])); }));
-  Ref<TwoDimension> two = app.twoDimension;
-  Ref<AngleMeasure> angle = app.angleMeasure;
-  b.Add("TwoDimension.EnableMeasuring", {ArgType::Bool}, [two](const A& a) {
-    if (TwoDimension* t = two.get()) t->EnableMeasuring(std::get<bool>(a[0]));
-  });
-  b.Add("AngleMeasure.EnableMeasuring", {ArgType::Bool}, [angle](const A& a) {
-    if (AngleMeasure* t = angle.get()) t->EnableMeasuring(std::get<bool>(a[0]));
-  });
-  b.Add("Settings.SetSnapToGrid", {ArgType::Bool},
-        onSettings([](Settings& s, const A& a) { s.SetSnapToGrid(std::get<bool>(a[0])); }));
-  b.Add("Settings.SetSnapGridDistance", {ArgType::Float},
-        onSettings([](Settings& s, const A& a) { s.SetSnapGridDistance(std::get<float>(a[0])); }));
-  b.Add("Settings.SetSnapToAngles", {ArgType::Bool},
-        onSettings([](Settings& s, const A& a) { s.SetSnapToAngles(std::get<bool>(a[0])); }));
-  b.Add("Settings.SetSnapAngle", {ArgType::Int},
-        onSettings([](Settings& s, const A& a) { s.SetSnapAngle(std::get<int>(a[0])); }));
-  b.Add("Settings.SetPlayMusic", {ArgType::Bool},
-        onSettings([](Settings& s, const A& a) { s.SetPlayMusic(std::get<bool>(a[0])); }));
-  b.Add("Settings.SetSnapToGridUnitLength", {ArgType::Text},
-        onSettings([](Settings& s, const A& a) {
-          s.SetSnapToGridUnitLength(std::get<std::string>(a[0]));
-        }));
-  b.Add("Settings.SetDominantHand", {ArgType::Bool},
-        onSettings([](Settings& s, const A& a) { s.SetDominantHand(std::get<bool>(a[0])); }));
-  b.Add("Settings.ClearPrefs", {}, onSettings([](Settings& s, const A&) { s.ClearPrefs(); }));
+  AddOperations(b, app.oneDimension.get());
+  AddOperations(b, app.twoDimension.get());
+  AddOperations(b, app.angleMeasure.get());
+  AddOperations(b, app.settings.get());
 }
 
 }  // namespace
@@ -241,7 +210,7 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   for (SceneObject* tip : {app->leftTip.get(), app->rightTip.get()}) {
     SceneObject* dot = e.CreateObject("Dot", tip);
     dot->SetLocalScale({0.01f, 0.01f, 0.01f});
-    dot->AddComponent<Renderer>()->shape = "sphere";
+    dot->AddComponent<Renderer>()->SetShape(Shape::Sphere);
   }
   mp->controllerPointLeft = leftSource;
   mp->controllerPointRight = rightSource;
@@ -254,7 +223,7 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   SceneObject* oneObj = e.CreateObject("OneDimension", tools);
   auto* one = oneObj->AddComponent<OneDimension>();
   auto* tick = oneObj->AddComponent<AudioPlayer>();
-  tick->clip = std::make_shared<AudioClip>(AudioClip{"tick", 0.05f});
+  tick->SetClip(std::make_shared<AudioClip>(AudioClip{"tick", 0.05f}));
   one->leftController = app->leftTip;
   one->rightController = app->rightTip;
   one->tapeTemplate = TapeTemplate();
@@ -290,6 +259,12 @@ std::unique_ptr<App> BuildApp(Engine& e) {
 
   AddBindings(*app);
   return app;
+}
+
+void App::OnMeasurement(const std::function<void(const MeasurementEvent&)>& listener) {
+  if (OneDimension* t = oneDimension.get()) t->measurementEvents.AddListener(listener);
+  if (TwoDimension* t = twoDimension.get()) t->measurementEvents.AddListener(listener);
+  if (AngleMeasure* t = angleMeasure.get()) t->measurementEvents.AddListener(listener);
 }
 
 }  // namespace hs

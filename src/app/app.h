@@ -2,8 +2,10 @@
 // settings, tools), its templates and clips, and the binding registry of public operations.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "measure/measurement.h"
 #include "platform/bindings.h"
 #include "platform/engine.h"
 #include "platform/value.h"
@@ -27,6 +29,9 @@ struct App {
   Ref<SceneObject> head;
   Ref<SceneObject> leftController, rightController;
   Ref<SceneObject> leftTip, rightTip;
+
+  // Calls `listener` for every measurement event of every tool.
+  void OnMeasurement(const std::function<void(const MeasurementEvent&)>& listener);
 };
 
 // Builds the scene into `engine` (every creation call done before it returns).

@@ -1,3 +1,5 @@
+#include <unordered_set>
+
 #include "app/app.h"
 #include "measure/angle/angle.h"
 #include "measure/angle/angle_measure.h"
@@ -34,8 +36,8 @@ Value TapeView(const OneDimension& tool, const SceneObject& tape) {
   Vec3 end = visual && visual->endSection ? visual->endSection->Position() : start;
   v.Set("start", Value::Vec(start));
   v.Set("end", Value::Vec(end));
-  v.Set("labels", Value::Strings({LabelText(tape.Find("FrontCanvas")),
-                                  LabelText(tape.Find("BackCanvas"))}));
+  v.Set("labels", Value::Strings({LabelText(visual ? visual->frontCanvas.get() : nullptr),
+                                  LabelText(visual ? visual->backCanvas.get() : nullptr)}));
   std::vector<std::string> marks;
   if (visual) {
     if (visual->startSection) marks.push_back(PairText(visual->startSection));
@@ -84,8 +86,13 @@ Value MeasurementsView(const App& app) {
   Value tapes = Value::Array();
   Value chains = Value::Array();
   if (const OneDimension* tool = app.oneDimension.get()) {
+    // Segments are shown with their chains, not as tapes of their own.
+    std::unordered_set<const SceneObject*> segments;
+    for (const auto& c : tool->chainRecords)
+      for (const auto& s : c.segments)
+        if (s) segments.insert(s.get());
     for (const auto& t : tool->tapes)
-      if (t) tapes.Push(TapeView(*tool, *t));
+      if (t && !segments.count(t.get())) tapes.Push(TapeView(*tool, *t));
     for (const auto& c : tool->chainRecords) {
       if (!c.label) continue;
       Value v = Value::Object();
@@ -93,6 +100,10 @@ Value MeasurementsView(const App& app) {
       v.Set("state", Value::String(open ? "open" : "finished"));
       v.Set("total", Value::String(PairText(c.label)));
       v.Set("points", Value::Vecs(c.points));
+      Value segs = Value::Array();
+      for (const auto& s : c.segments)
+        if (s) segs.Push(TapeView(*tool, *s));
+      v.Set("segments", std::move(segs));
       chains.Push(std::move(v));
     }
   }

@@ -6,35 +6,68 @@
 
 namespace hs {
 
+HS_DEFINE_COMPONENT(AudioPlayer)
+void AudioPlayer::Declare(ClassBuilder<AudioPlayer>& c) {
+  c.Shows("audio")
+      .Field("clip", &Self::clipName)
+      .HS_FIELD(loop)
+      .HS_FIELD(volume)
+      .HS_FIELD(state)
+      .Field("plays", &Self::Plays);
+}
+
+void AudioPlayer::SetClip(std::shared_ptr<const AudioClip> c) {
+  if (c == clip_) return;
+  clip_ = std::move(c);
+  Touch();
+}
+
+void AudioPlayer::SetLoop(bool b) {
+  if (b == loop_) return;
+  loop_ = b;
+  Touch();
+}
+
+void AudioPlayer::SetVolume(float v) {
+  if (v == volume_) return;
+  volume_ = v;
+  Touch();
+}
+
+const char* AudioPlayer::state() const {
+  if (!playing_) return "stopped";
+  return paused_ ? "paused" : "playing";
+}
+
 double AudioPlayer::Now() const { return engine().Time().timeAsDouble; }
 
 void AudioPlayer::Play() {
-  if (!clip) return;
+  if (!clip_) return;
   playing_ = true;
   paused_ = false;
   startedAt_ = Now();
   ++plays_;
-  object().MarkChanged();
+  Touch();
 }
 
 void AudioPlayer::Pause() {
   if (!IsPlaying()) return;
   pausedPosition_ = Time();
   paused_ = true;
-  object().MarkChanged();
+  Touch();
 }
 
 void AudioPlayer::UnPause() {
   if (!paused_) return;
   paused_ = false;
   startedAt_ = Now() - pausedPosition_;
-  object().MarkChanged();
+  Touch();
 }
 
 void AudioPlayer::Stop() {
   playing_ = false;
   paused_ = false;
-  object().MarkChanged();
+  Touch();
 }
 
 // Elapsed time as a float, like the clip length: frame times summed in double land a hair
@@ -42,23 +75,17 @@ void AudioPlayer::Stop() {
 float AudioPlayer::Elapsed() const { return static_cast<float>(Now() - startedAt_); }
 
 bool AudioPlayer::IsPlaying() const {
-  if (!playing_ || paused_ || !clip) return false;
-  return loop || Elapsed() < clip->length;
+  if (!playing_ || paused_ || !clip_) return false;
+  return loop_ || Elapsed() < clip_->length;
 }
 
 float AudioPlayer::Time() const {
-  if (!clip || !playing_) return 0;
+  if (!clip_ || !playing_) return 0;
   if (paused_) return static_cast<float>(pausedPosition_);
   float t = Elapsed();
-  if (clip->length <= 0) return 0;
-  if (loop) return std::fmod(t, clip->length);
-  return t < clip->length ? t : 0.0f;
-}
-
-void AudioPlayer::Describe(Value& out) const {
-  out.Set("clip", clip ? Value::String(clip->name) : Value::Null());
-  out.Set("plays", Value::Int(plays_));
-  out.Set("playing", Value::Bool(IsPlaying()));
+  if (clip_->length <= 0) return 0;
+  if (loop_) return std::fmod(t, clip_->length);
+  return t < clip_->length ? t : 0.0f;
 }
 
 }  // namespace hs

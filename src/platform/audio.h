@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/fields.h"
 
 namespace hs {
 
@@ -17,15 +18,17 @@ struct AudioClip {
   float length = 0;  // seconds
 };
 
+// Its description carries what was asked of it (clip, loop, volume, plays, whether it was
+// started or paused), not the playback position, which moves with time alone.
 class AudioPlayer : public Component {
+  HS_COMPONENT(AudioPlayer)
  public:
-  const char* TypeName() const override { return "AudioPlayer"; }
-  bool IsPlatformComponent() const override { return true; }
-  void Describe(Value& out) const override;
-
-  std::shared_ptr<const AudioClip> clip;
-  bool loop = false;
-  float volume = 1.0f;
+  const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
+  void SetClip(std::shared_ptr<const AudioClip> c);
+  bool loop() const { return loop_; }
+  void SetLoop(bool b);
+  float volume() const { return volume_; }
+  void SetVolume(float v);
 
   // Plays the clip from its start.
   void Play();
@@ -38,7 +41,13 @@ class AudioPlayer : public Component {
   int Plays() const { return plays_; }
 
  private:
+  const char* clipName() const { return clip_ ? clip_->name.c_str() : nullptr; }
+  // "stopped", "playing" (started and not paused, though the clip may have ended) or "paused".
+  const char* state() const;
   double Now() const;
+  std::shared_ptr<const AudioClip> clip_;
+  bool loop_ = false;
+  float volume_ = 1.0f;
   float Elapsed() const;
   bool playing_ = false;  // started and not stopped or paused
   double startedAt_ = 0;  // engine time at which position 0 was (or would have been) played

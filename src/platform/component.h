@@ -7,8 +7,12 @@
 //   Update       every frame, while enabled on an active object
 //   LateUpdate   every frame after every component's Update
 //   OnDestroy    when the component's object is destroyed
-// Only the moments a class overrides cost anything per frame: the engine lists a component in
-// the per-frame lists only when its class declares that moment.
+// Only the moments a class overrides cost anything: the engine queues a component for its
+// creation call, its first-frame call and the per-frame lists only when its class declares
+// those moments.
+//
+// Every component class declares its fields and operations once (see fields.h): the one list
+// serves the descriptions (the simulator's dumps, a renderer's mirror) and the binding registry.
 #pragma once
 
 #include <string>
@@ -22,6 +26,9 @@ namespace hs {
 
 class Engine;
 class SceneObject;
+struct ClassInfo;
+template <class T>
+class ClassBuilder;
 
 class Component : public Entity {
  public:
@@ -32,13 +39,15 @@ class Component : public Entity {
 
   bool enabled = true;
 
+  // What the class declares about itself (see HS_COMPONENT in fields.h).
+  virtual const ClassInfo& Class() const = 0;
   // The class name as users and tests see it ("OneDimension").
-  virtual const char* TypeName() const = 0;
-  // Components of the engine layer (labels, renderers, audio players...) are described with
-  // their objects; every other component is one of the system's components.
-  virtual bool IsPlatformComponent() const { return false; }
-  // Writes the fields a user or a test would inspect into `out` (an object value).
-  virtual void Describe(Value& out) const {}
+  const char* TypeName() const;
+  // Engine-layer components (labels, renderers, audio players...) are described with their
+  // objects; every other component is one of the system's components.
+  bool IsPlatformComponent() const;
+  // The declared fields, by name, into `out` (an object value).
+  void Describe(Value& out) const;
 
   virtual void Awake() {}
   virtual void Start() {}
@@ -56,16 +65,23 @@ class Component : public Entity {
   bool awoken_ = false;
   unsigned moments_ = 0;
 
+ protected:
+  // Records that what this component shows on its object changed (for the change journal).
+  void Touch() const;
+
  private:
   friend class SceneObject;
   SceneObject* object_ = nullptr;
 };
 
-// Which per-frame moments a component class declares (bit flags).
+// Which moments a component class declares (bit flags).
 enum MomentBits : unsigned {
   kMomentFixed = 1,
   kMomentUpdate = 2,
   kMomentLate = 4,
+  kMomentStart = 8,
+  kMomentAwake = 16,
+  kMomentsPerFrame = kMomentFixed | kMomentUpdate | kMomentLate,
 };
 
 template <class T>
@@ -74,6 +90,8 @@ constexpr unsigned MomentsOf() {
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kMomentFixed;
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kMomentUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kMomentLate;
+  if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) m |= kMomentStart;
+  if constexpr (!std::is_same_v<decltype(&T::Awake), void (Component::*)()>) m |= kMomentAwake;
   return m;
 }
 

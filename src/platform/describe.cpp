@@ -1,27 +1,83 @@
 #include "platform/describe.h"
 
+#include "platform/fields.h"
+
 namespace hs {
 
-Value DescribeObject(const Engine& e, const SceneObject& obj) {
-  Value v = Value::Object();
-  v.Set("path", Value::String(e.PathOf(&obj)));
-  v.Set("active", Value::Bool(obj.ActiveSelf()));
+// --- what a component class declares ---
+
+const char* Component::TypeName() const { return Class().name; }
+bool Component::IsPlatformComponent() const { return Class().platform; }
+
+void Component::Describe(Value& out) const {
+  for (const FieldInfo& f : Class().fields) out.Set(f.name, f.read(*this));
+}
+
+void Component::Touch() const {
+  if (object_) object_->Touch(kJournalChanged);
+}
+
+Value PathValue(const SceneObject* obj) { return obj ? Value::String(obj->Path()) : Value::Null(); }
+Value PathValue(const Component* c) { return c ? PathValue(&c->object()) : Value::Null(); }
+
+void AddOperations(Bindings& bindings, Component* target) {
+  if (!target) return;
+  const ClassInfo& info = target->Class();
+  for (const OperationInfo& op : info.operations) {
+    Ref<Component> ref(target);
+    const OperationInfo* o = &op;  // lives as long as the class info: the whole run
+    bindings.Add(std::string(info.name) + "." + op.name, op.params,
+                 [ref, o](const std::vector<Arg>& args) {
+                   if (Component* c = ref.get()) o->call(*c, args);
+                 });
+  }
+}
+
+// --- descriptions ---
+
+Value IdValue(ObjectId id) {
+  Value v = Value::Array();
+  v.Push(Value::Int(id.slot));
+  v.Push(Value::Int(id.gen));
+  return v;
+}
+
+namespace {
+void SetPose(Value& v, const SceneObject& obj) {
   v.Set("position", Value::Vec(obj.Position()));
   v.Set("rotation", Value::Rotation(obj.Rotation()));
-  v.Set("scale", Value::Vec(obj.LocalScale()));
+  v.Set("scale", Value::Vec(obj.LossyScale()));
+}
+}  // namespace
+
+Value DescribePose(const SceneObject& obj) {
+  Value v = Value::Object();
+  SetPose(v, obj);
+  return v;
+}
+
+Value DescribeObject(const SceneObject& obj) {
+  Value v = Value::Object();
+  v.Set("id", IdValue(obj.Id()));
+  v.Set("path", Value::String(obj.Path()));
+  v.Set("parent", obj.Parent() ? IdValue(obj.Parent()->Id()) : Value::Null());
+  v.Set("active", Value::Bool(obj.ActiveSelf()));
+  v.Set("activeInHierarchy", Value::Bool(obj.ActiveInHierarchy()));
+  SetPose(v, obj);
   for (const auto& c : obj.Components()) {
-    if (!c->IsPlatformComponent()) continue;
+    const ClassInfo& info = c->Class();
+    if (!info.shows) continue;
     Value shows = Value::Object();
     c->Describe(shows);
-    for (const auto& [k, field] : shows.Members()) v.Set(k, field);
+    v.Set(info.shows, std::move(shows));
   }
   return v;
 }
 
-Value DescribeComponent(const Engine& e, const Component& c) {
+Value DescribeComponent(const Component& c) {
   Value v = Value::Object();
   v.Set("type", Value::String(c.TypeName()));
-  v.Set("object", Value::String(e.PathOf(&c.object())));
+  v.Set("object", PathValue(&c.object()));
   Value fields = Value::Object();
   c.Describe(fields);
   v.Set("fields", std::move(fields));

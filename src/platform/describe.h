@@ -1,5 +1,12 @@
 // The one description walk over the scene: what an object and a component say about
-// themselves. The simulator's dumps and the browser's mirror are both built on it.
+// themselves. The simulator's dumps and a renderer's mirror are both built on it.
+//
+// An object's description: {"id": [slot, generation], "path", "parent" (its id, or null),
+// "active" (its own flag), "activeInHierarchy", "position", "rotation", "scale" (all three in
+// world space; the scale is the lossy world scale), then one member per engine-layer component
+// that shows something ("label", "renderer", "mesh", "line", "image", "panel", "audio"), each
+// with that component's declared fields}. A system component's description: {"type", "object",
+// "fields"}.
 #pragma once
 
 #include <functional>
@@ -9,11 +16,11 @@
 
 namespace hs {
 
-// {"path", "active", "position", "rotation", "scale"} plus what the object shows, from its
-// engine-layer components ("text" of a label, "visible" of a renderer, ...).
-Value DescribeObject(const Engine& e, const SceneObject& obj);
-// {"type", "object", "fields"}.
-Value DescribeComponent(const Engine& e, const Component& c);
+Value DescribeObject(const SceneObject& obj);
+// The part of an object's description that a move changes: "position", "rotation", "scale".
+Value DescribePose(const SceneObject& obj);
+Value DescribeComponent(const Component& c);
+Value IdValue(ObjectId id);
 // Every object, depth first in child order (parents before children).
 void ForEachObject(const Engine& e, const std::function<void(const SceneObject&)>& f);
 

@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace hs {
@@ -52,15 +53,19 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Engine::AttachRoot(std::unique_ptr<SceneObject> obj) {
-  obj->parent_ = nullptr;
-  AssignRootSiblingIndex(obj.get());
-  obj->worldDirty_ = true;
-  obj->InvalidateWorld();
+  SceneObject* o = obj.get();
+  o->parent_ = nullptr;
+  o->siblingIndex_ = detail::ArriveAmong(roots_, rootCounters_, o, o->name_);
   roots_.push_back(std::move(obj));
+  o->worldDirty_ = true;
+  o->TouchSubtree(kJournalMoved | kJournalChanged);
+  o->InvalidateChildren();
 }
 
-void Engine::AssignRootSiblingIndex(SceneObject* obj) {
-  obj->siblingIndex_ = nextRootIndex_[obj->name_]++;
+void Engine::RenameRoot(SceneObject* obj, std::string name) {
+  detail::LeaveAmong(rootCounters_, obj->name_, obj->siblingIndex_);
+  obj->name_ = std::move(name);
+  obj->siblingIndex_ = detail::ArriveAmong(roots_, rootCounters_, obj, obj->name_);
 }
 
 std::unique_ptr<SceneObject> Engine::DetachForReparent(SceneObject* obj) {
@@ -69,10 +74,15 @@ std::unique_ptr<SceneObject> Engine::DetachForReparent(SceneObject* obj) {
     if (roots_[i].get() == obj) {
       auto out = std::move(roots_[i]);
       roots_.erase(roots_.begin() + static_cast<long>(i));
+      detail::LeaveAmong(rootCounters_, out->name_, out->siblingIndex_);
       return out;
     }
   }
   return nullptr;
+}
+
+SceneObject* Engine::Resolve(ObjectId id) const {
+  return dynamic_cast<SceneObject*>(Entity::Resolve(id.slot, id.gen));
 }
 
 SceneObject* Engine::Instantiate(const Template& t, SceneObject* parent) {
@@ -93,6 +103,7 @@ SceneObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation
 void Engine::DestroyTree(SceneObject* obj) {
   if (obj->destroying_) return;
   obj->destroying_ = true;
+  obj->Touch(kJournalDestroyed);
   for (size_t i = 0; i < obj->components_.size(); ++i) {
     Component* c = obj->components_[i].get();
     EndSequencesOf(c);
@@ -118,19 +129,6 @@ void Engine::Destroy(SceneObject* obj) {
   std::vector<std::unique_ptr<SceneObject>> dead;
   dead.swap(graveyard_);
   dead.clear();
-}
-
-std::string Engine::PathOf(const SceneObject* obj) const {
-  if (!obj) return {};
-  std::vector<const SceneObject*> chain;
-  for (const SceneObject* o = obj; o; o = o->Parent()) chain.push_back(o);
-  std::string out;
-  for (size_t i = chain.size(); i-- > 0;) {
-    if (!out.empty()) out += '/';
-    out += chain[i]->Name();
-    if (chain[i]->SiblingIndex() > 0) out += "[" + std::to_string(chain[i]->SiblingIndex()) + "]";
-  }
-  return out;
 }
 
 Value Engine::RefValue(const SceneObject* obj) const {
@@ -160,8 +158,11 @@ SceneObject* Engine::FindByPath(const std::string& path) const {
 
 void Engine::RegisterComponent(Component* c, unsigned moments) {
   c->moments_ = moments;
-  pendingStart_.emplace_back(c);
-  if (buildDepth_ > 0) {
+  // A component with no first-frame or per-frame work is never queued for either.
+  if (moments & (kMomentStart | kMomentsPerFrame)) pendingStart_.emplace_back(c);
+  if (!(moments & kMomentAwake)) {
+    c->awoken_ = true;
+  } else if (buildDepth_ > 0) {
     pendingAwake_.emplace_back(c);
   } else {
     c->awoken_ = true;
@@ -236,8 +237,13 @@ void Engine::Step(double dt) {
   // 0. Tracked anchors follow the headset (see TrackedAnchor).
   RunCallbacks(anchorUpdaters_);
 
-  // 1. Physics steps.
+  // 1. Physics steps, catching up with at most maximumPhysicsCatchUp of this frame's time.
   if (fixedDeltaTime > 0) {
+    const double behind = time_.timeAsDouble - physicsTime_;
+    if (maximumPhysicsCatchUp >= 0 && behind > maximumPhysicsCatchUp + fixedDeltaTime) {
+      const double dropped = std::floor((behind - maximumPhysicsCatchUp) / fixedDeltaTime);
+      physicsTime_ += dropped * fixedDeltaTime;
+    }
     while (physicsTime_ + fixedDeltaTime <= time_.timeAsDouble + 1e-9) {
       physicsTime_ += fixedDeltaTime;
       RunList(fixedList_, &Component::FixedUpdate);

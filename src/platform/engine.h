@@ -23,6 +23,7 @@
 #include "platform/component.h"
 #include "platform/device.h"
 #include "platform/headset.h"
+#include "platform/journal.h"
 #include "platform/pref_store.h"
 #include "platform/scene_object.h"
 #include "platform/sequence.h"
@@ -54,6 +55,12 @@ class Engine {
   int RandomRange(int minInclusive, int maxExclusive);
   void SeedRandom(uint32_t seed) { rng_.seed(seed); }
   float fixedDeltaTime = 0.02f;
+  // The longest stretch of time one frame's physics steps catch up with: after a long frame
+  // (a host that slept), the steps beyond it are dropped rather than run all at once.
+  float maximumPhysicsCatchUp = 1.0f / 3.0f;
+  // Every change of what the scene shows (see journal.h).
+  ChangeJournal& journal() { return journal_; }
+  const ChangeJournal& journal() const { return journal_; }
 
   // --- scene ---
   SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -66,20 +73,16 @@ class Engine {
   void Destroy(SceneObject* obj);
   void Destroy(const Ref<SceneObject>& obj) { Destroy(obj.get()); }
   const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
-  // "A/B/C": names joined with "/", with "[i]" for the second and later siblings of a name.
-  std::string PathOf(const SceneObject* obj) const;
+  // The object's path (see SceneObject::Path); empty for none.
+  std::string PathOf(const SceneObject* obj) const { return obj ? obj->Path() : std::string(); }
   SceneObject* FindByPath(const std::string& path) const;
   // A reference as a description shows it: the path of the object it names, or null.
   Value RefValue(const SceneObject* obj) const;
-  Value RefValue(const Component* c) const { return RefValue(c ? &c->object() : nullptr); }
   template <class T>
   Value RefValue(const Ref<T>& r) const { return RefValue(r.get()); }
-  template <class T>
-  Value RefList(const std::vector<Ref<T>>& list) const {
-    Value v = Value::Array();
-    for (const auto& r : list) v.Push(RefValue(r.get()));
-    return v;
-  }
+  Value RefValue(const Component* c) const { return RefValue(c ? &c->object() : nullptr); }
+  // A live object by id (nullptr once it is gone).
+  SceneObject* Resolve(ObjectId id) const;
 
   // Groups creations so that creation calls run once the whole group is built (used by
   // Instantiate and by the scene set-up): components see each other's wiring in Awake.
@@ -103,10 +106,13 @@ class Engine {
   void StopSequence(SequenceHandle h);
   // Sequences waiting to resume (stopped and ended ones do not count).
   size_t RunningSequences() const;
+  // Components waiting for their before-first-frame call (those with no such call or per-frame
+  // work are never queued).
+  size_t PendingStarts() const { return pendingStart_.size(); }
 
   // Engine bookkeeping used by SceneObject.
   void RegisterComponent(Component* c, unsigned moments);
-  void AssignRootSiblingIndex(SceneObject* obj);
+  void RenameRoot(SceneObject* obj, std::string name);
   std::unique_ptr<SceneObject> DetachForReparent(SceneObject* obj);
   void AttachRoot(std::unique_ptr<SceneObject> obj);
   void ScheduleWait(Sequence::Handle h, WaitKind kind, double seconds);
@@ -138,6 +144,7 @@ class Engine {
   void DestroyTree(SceneObject* obj);
   void EndSequencesOf(Component* c);
 
+  ChangeJournal journal_;  // first: it outlives the scene
   TimeInfo time_;
   double physicsTime_ = 0;
   std::unique_ptr<PrefStore> store_;
@@ -146,7 +153,7 @@ class Engine {
   std::mt19937 rng_{12345};
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::unordered_map<std::string, int> nextRootIndex_;
+  detail::SiblingCounters rootCounters_;
   int buildDepth_ = 0;
   std::vector<Ref<Component>> pendingAwake_;
   std::vector<Ref<Component>> pendingStart_;

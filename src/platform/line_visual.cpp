@@ -7,15 +7,24 @@
 
 namespace hs {
 
+HS_DEFINE_COMPONENT(LineVisual)
+void LineVisual::Declare(ClassBuilder<LineVisual>& c) {
+  c.Shows("line").HS_FIELD(points).HS_FIELD(width).HS_FIELD(color);
+}
+
 void LineVisual::SetPositionCount(int n) {
-  points_.resize(static_cast<size_t>(std::max(0, n)));
-  object().MarkChanged();
+  const size_t count = static_cast<size_t>(std::max(0, n));
+  if (count == points_.size()) return;
+  points_.resize(count);
+  Touch();
 }
 
 void LineVisual::SetPosition(int i, Vec3 p) {
   if (i < 0 || i >= positionCount()) return;
-  points_[static_cast<size_t>(i)] = p;
-  object().MarkChanged();
+  Vec3& at = points_[static_cast<size_t>(i)];
+  if (at.Identical(p)) return;
+  at = p;
+  Touch();
 }
 
 Vec3 LineVisual::GetPosition(int i) const {
@@ -23,11 +32,66 @@ Vec3 LineVisual::GetPosition(int i) const {
   return points_[static_cast<size_t>(i)];
 }
 
+void LineVisual::SetWidth(float w) {
+  if (w == width_) return;
+  width_ = w;
+  Touch();
+}
+
+void LineVisual::SetColor(Color c) {
+  if (c == color_) return;
+  color_ = c;
+  Touch();
+}
+
+HS_DEFINE_COMPONENT(Image)
+void Image::Declare(ClassBuilder<Image>& c) {
+  c.Shows("image")
+      .Field("fill", &Self::fillAmount)
+      .HS_FIELD(fillOrigin)
+      .HS_FIELD(fillClockwise)
+      .HS_FIELD(size)
+      .HS_FIELD(color);
+}
+
 void Image::SetFillAmount(float f) {
   float v = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f);
   if (v == fillAmount_) return;
   fillAmount_ = v;
-  object().MarkChanged();
+  Touch();
+}
+
+void Image::SetSize(Vec2 s) {
+  if (s == size_) return;
+  size_ = s;
+  Touch();
+}
+
+void Image::SetColor(Color c) {
+  if (c == color_) return;
+  color_ = c;
+  Touch();
+}
+
+void Image::SetFillOrigin(float degrees) {
+  if (degrees == fillOrigin_) return;
+  fillOrigin_ = degrees;
+  Touch();
+}
+
+void Image::SetFillClockwise(bool b) {
+  if (b == fillClockwise_) return;
+  fillClockwise_ = b;
+  Touch();
+}
+
+HS_DEFINE_COMPONENT(Panel)
+void Panel::Declare(ClassBuilder<Panel>& c) { c.Shows("panel").HS_FIELD(size); }
+
+void Panel::SetSize(Vec2 s) {
+  if (s == size_) return;
+  size_ = s;
+  Touch();
 }
 
 }  // namespace hs

@@ -1,19 +1,17 @@
-// A line through a list of points in world space.
+// A line through a list of points in world space, images with a radial fill, and panels.
 #pragma once
 
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 
 namespace hs {
 
 class LineVisual : public Component {
+  HS_COMPONENT(LineVisual)
  public:
-  const char* TypeName() const override { return "LineVisual"; }
-  bool IsPlatformComponent() const override { return true; }
-  void Describe(Value& out) const override { out.Set("points", Value::Vecs(points_)); }
-
   int positionCount() const { return static_cast<int>(points_.size()); }
   // New points start at the origin; dropped points are forgotten.
   void SetPositionCount(int n);
@@ -22,11 +20,15 @@ class LineVisual : public Component {
   Vec3 GetPosition(int i) const;
   const std::vector<Vec3>& points() const { return points_; }
 
-  float width = 0.005f;
-  Color color{1, 1, 1, 1};
+  float width() const { return width_; }
+  void SetWidth(float w);
+  Color color() const { return color_; }
+  void SetColor(Color c);
 
  private:
   std::vector<Vec3> points_;
+  float width_ = 0.005f;
+  Color color_{1, 1, 1, 1};
 };
 
 // An image on a panel. It lies in its object's own x–y plane; seen looking along its +z axis
@@ -34,30 +36,37 @@ class LineVisual : public Component {
 // starting `fillOrigin` degrees clockwise from the top (+y) and running clockwise when
 // `fillClockwise`, counter-clockwise otherwise.
 class Image : public Component {
+  HS_COMPONENT(Image)
  public:
-  const char* TypeName() const override { return "Image"; }
-  bool IsPlatformComponent() const override { return true; }
-  void Describe(Value& out) const override { out.Set("fill", Value::Float(fillAmount_)); }
-
   float fillAmount() const { return fillAmount_; }
   // Clamped to 0..1 (a value that is not a number counts as 0).
   void SetFillAmount(float f);
-
-  Vec2 size{0.1f, 0.1f};  // metres
-  Color color{1, 1, 1, 1};
-  float fillOrigin = 0;  // degrees clockwise from the top
-  bool fillClockwise = true;
+  Vec2 size() const { return size_; }  // metres
+  void SetSize(Vec2 s);
+  Color color() const { return color_; }
+  void SetColor(Color c);
+  float fillOrigin() const { return fillOrigin_; }  // degrees clockwise from the top
+  void SetFillOrigin(float degrees);
+  bool fillClockwise() const { return fillClockwise_; }
+  void SetFillClockwise(bool b);
 
  private:
   float fillAmount_ = 1;
+  float fillOrigin_ = 0;
+  bool fillClockwise_ = true;
+  Vec2 size_{0.1f, 0.1f};
+  Color color_{1, 1, 1, 1};
 };
 
 // A flat panel in the room that carries labels, images and controls laid out in its plane.
 class Panel : public Component {
+  HS_COMPONENT(Panel)
  public:
-  const char* TypeName() const override { return "Panel"; }
-  bool IsPlatformComponent() const override { return true; }
-  Vec2 size{0.2f, 0.1f};  // metres
+  Vec2 size() const { return size_; }  // metres
+  void SetSize(Vec2 s);
+
+ private:
+  Vec2 size_{0.2f, 0.1f};
 };
 
 }  // namespace hs

@@ -35,20 +35,33 @@ void Mesh::RecalculateBounds() {
   }
 }
 
-void MeshSlot::SetMesh(std::shared_ptr<Mesh> m) {
-  mesh_ = std::move(m);
-  object().MarkChanged();
+HS_DEFINE_COMPONENT(MeshSlot)
+void MeshSlot::Declare(ClassBuilder<MeshSlot>& c) {
+  c.Shows("mesh")
+      .HS_FIELD(vertices)
+      .HS_FIELD(triangles)
+      .HS_FIELD(normals)
+      .HS_FIELD(uv);
 }
 
-void MeshSlot::Describe(Value& out) const {
-  if (!mesh_) {
-    out.Set("mesh", Value::Null());
-    return;
-  }
-  Value m = Value::Object();
-  m.Set("vertices", Value::Vecs(mesh_->vertices));
-  m.Set("triangles", Value::Ints(mesh_->triangles));
-  out.Set("mesh", std::move(m));
+void MeshSlot::SetMesh(std::shared_ptr<const Mesh> m) {
+  if (m == mesh_) return;
+  mesh_ = std::move(m);
+  Touch();
 }
+
+namespace {
+const Mesh& EmptyMesh() {
+  static const Mesh empty;
+  return empty;
+}
+}  // namespace
+
+const std::vector<Vec3>& MeshSlot::vertices() const { return (mesh_ ? *mesh_ : EmptyMesh()).vertices; }
+const std::vector<int32_t>& MeshSlot::triangles() const {
+  return (mesh_ ? *mesh_ : EmptyMesh()).triangles;
+}
+const std::vector<Vec3>& MeshSlot::normals() const { return (mesh_ ? *mesh_ : EmptyMesh()).normals; }
+const std::vector<Vec2>& MeshSlot::uv() const { return (mesh_ ? *mesh_ : EmptyMesh()).uv; }
 
 }  // namespace hs

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 
 namespace hs {
@@ -24,17 +25,21 @@ struct Mesh {
   void RecalculateBounds();
 };
 
+// Shows a mesh on its object. A mesh once set is not changed in place: a new shape is a new
+// mesh, set again, so that the change reaches the journal.
 class MeshSlot : public Component {
+  HS_COMPONENT(MeshSlot)
  public:
-  const char* TypeName() const override { return "MeshSlot"; }
-  bool IsPlatformComponent() const override { return true; }
-  void Describe(Value& out) const override;
-
-  const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-  void SetMesh(std::shared_ptr<Mesh> m);
+  const std::shared_ptr<const Mesh>& mesh() const { return mesh_; }
+  void SetMesh(std::shared_ptr<const Mesh> m);
 
  private:
-  std::shared_ptr<Mesh> mesh_;
+  // What the slot shows (empty without a mesh).
+  const std::vector<Vec3>& vertices() const;
+  const std::vector<int32_t>& triangles() const;
+  const std::vector<Vec3>& normals() const;
+  const std::vector<Vec2>& uv() const;
+  std::shared_ptr<const Mesh> mesh_;
 };
 
 }  // namespace hs

@@ -6,9 +6,42 @@
 
 namespace hs {
 
+namespace detail {
+
+int ArriveAmong(const std::vector<std::unique_ptr<SceneObject>>& siblings,
+                SiblingCounters& counters, const SceneObject* self, const std::string& name) {
+  if (counters) {
+    for (auto it = counters->rbegin(); it != counters->rend(); ++it)
+      if (it->name == name) return it->next++;
+  }
+  // No counter: at most one child of this name ever arrived, and it is still here (a leaving
+  // child leaves a counter). Recent children are the likeliest to share the name.
+  for (size_t i = siblings.size(); i-- > 0;) {
+    const SceneObject* s = siblings[i].get();
+    if (s != self && s->Name() == name) {
+      if (!counters) counters = std::make_unique<std::vector<SiblingCounter>>();
+      counters->push_back({name, 2});
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void LeaveAmong(SiblingCounters& counters, const std::string& name, int index) {
+  if (counters) {
+    for (const auto& c : *counters)
+      if (c.name == name) return;
+  } else {
+    counters = std::make_unique<std::vector<SiblingCounter>>();
+  }
+  counters->push_back({name, index + 1});
+}
+
+}  // namespace detail
+
 SceneObject::SceneObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)) {
-  changedFrame_ = engine.Time().frameCount;
+  engine.journal().Record(*this, kJournalCreated);
 }
 
 SceneObject::~SceneObject() {
@@ -17,21 +50,49 @@ SceneObject::~SceneObject() {
   components_.clear();
 }
 
-void SceneObject::MarkChanged() { changedFrame_ = engine_->Time().frameCount; }
+void SceneObject::Touch(uint8_t flags) { engine_->journal().Record(*this, flags); }
+
+void SceneObject::TouchSubtree(uint8_t flags) {
+  Touch(flags);
+  for (auto& c : children_) c->TouchSubtree(flags);
+}
+
+std::string SceneObject::Path() const {
+  const SceneObject* chain[64];
+  size_t depth = 0;
+  std::vector<const SceneObject*> deep;  // only for trees deeper than 64
+  for (const SceneObject* o = this; o; o = o->parent_) {
+    if (depth < 64) {
+      chain[depth++] = o;
+    } else {
+      deep.push_back(o);
+    }
+  }
+  std::string out;
+  auto add = [&out](const SceneObject* o) {
+    if (!out.empty()) out += '/';
+    out += o->name_;
+    if (o->siblingIndex_ > 0) {
+      out += '[';
+      out += std::to_string(o->siblingIndex_);
+      out += ']';
+    }
+  };
+  for (size_t i = deep.size(); i-- > 0;) add(deep[i]);
+  for (size_t i = depth; i-- > 0;) add(chain[i]);
+  return out;
+}
 
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
-  name_ = std::move(name);
-  AssignSiblingIndex();
-  MarkChanged();
-}
-
-void SceneObject::AssignSiblingIndex() {
   if (parent_) {
-    siblingIndex_ = parent_->nextSiblingIndex_[name_]++;
+    detail::LeaveAmong(parent_->siblingCounters_, name_, siblingIndex_);
+    name_ = std::move(name);
+    siblingIndex_ = detail::ArriveAmong(parent_->children_, parent_->siblingCounters_, this, name_);
   } else {
-    engine_->AssignRootSiblingIndex(this);
+    engine_->RenameRoot(this, std::move(name));
   }
+  TouchSubtree(kJournalChanged);  // the paths below change too
 }
 
 bool SceneObject::ActiveInHierarchy() const {
@@ -43,7 +104,7 @@ bool SceneObject::ActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
   if (active == active_) return;
   active_ = active;
-  MarkChanged();
+  TouchSubtree(kJournalChanged);  // shown or hidden with it
 }
 
 SceneObject* SceneObject::Find(std::string_view name) const {
@@ -55,16 +116,17 @@ SceneObject* SceneObject::Find(std::string_view name) const {
 void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
-  MarkChanged();
+  Touch(kJournalChanged);
 }
 
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child) {
-  child->parent_ = this;
-  child->AssignSiblingIndex();
-  child->worldDirty_ = true;
-  child->InvalidateWorld();
+  SceneObject* c = child.get();
+  c->parent_ = this;
+  c->siblingIndex_ = detail::ArriveAmong(children_, siblingCounters_, c, c->name_);
   children_.push_back(std::move(child));
-  MarkChanged();
+  c->worldDirty_ = true;
+  c->TouchSubtree(kJournalMoved | kJournalChanged);  // a new place, a new path
+  c->InvalidateChildren();
 }
 
 std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
@@ -73,8 +135,8 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
     if (children_[i].get() == child) {
       std::unique_ptr<SceneObject> out = std::move(children_[i]);
       children_.erase(children_.begin() + static_cast<long>(i));
+      detail::LeaveAmong(siblingCounters_, out->name_, out->siblingIndex_);
       out->parent_ = nullptr;
-      MarkChanged();
       return out;
     }
   }
@@ -97,12 +159,25 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   if (keepWorld) SetPose(wp, wr);
 }
 
-void SceneObject::InvalidateWorld() {
-  for (auto& c : children_) {
-    if (!c->worldDirty_) {
-      c->worldDirty_ = true;
-      c->InvalidateWorld();
+void SceneObject::InvalidateChildren() {
+  ChangeJournal& j = engine_->journal();
+  if (!j.Recording()) {
+    // A dirty child's subtree is dirty already.
+    for (auto& c : children_) {
+      if (!c->worldDirty_) {
+        c->worldDirty_ = true;
+        c->InvalidateChildren();
+      }
     }
+    return;
+  }
+  // While a mirror reads the journal, a dirty child still has to be recorded as moved once in
+  // each of its epochs; after that, its subtree is recorded already.
+  for (auto& c : children_) {
+    if (c->worldDirty_ && j.Has(*c, kJournalMoved)) continue;
+    c->worldDirty_ = true;
+    j.Record(*c, kJournalMoved);
+    c->InvalidateChildren();
   }
 }
 
@@ -125,30 +200,30 @@ void SceneObject::UpdateWorld() const {
 void SceneObject::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
   worldDirty_ = true;
-  InvalidateWorld();
-  MarkChanged();
+  Touch(kJournalMoved);
+  InvalidateChildren();
 }
 
 void SceneObject::SetLocalRotation(Quat q) {
   localRotation_ = q;
   worldDirty_ = true;
-  InvalidateWorld();
-  MarkChanged();
+  Touch(kJournalMoved);
+  InvalidateChildren();
 }
 
 void SceneObject::SetLocalScale(Vec3 s) {
   localScale_ = s;
   worldDirty_ = true;
-  InvalidateWorld();
-  MarkChanged();
+  Touch(kJournalMoved);
+  InvalidateChildren();
 }
 
 void SceneObject::SetLocalPose(Vec3 p, Quat q) {
   localPosition_ = p;
   localRotation_ = q;
   worldDirty_ = true;
-  InvalidateWorld();
-  MarkChanged();
+  Touch(kJournalMoved);
+  InvalidateChildren();
 }
 
 namespace {
@@ -167,16 +242,16 @@ void SceneObject::SetPosition(Vec3 p) {
   }
   // Keep the exact world value the caller set; children derive from it.
   worldPosition_ = p;
-  InvalidateWorld();
-  MarkChanged();
+  Touch(kJournalMoved);
+  InvalidateChildren();
 }
 
 void SceneObject::SetRotation(Quat q) {
   UpdateWorld();
   localRotation_ = parent_ ? (parent_->Rotation().Conjugate() * q).Normalized() : q;
   worldRotation_ = q;
-  InvalidateWorld();
-  MarkChanged();
+  Touch(kJournalMoved);
+  InvalidateChildren();
 }
 
 void SceneObject::SetPose(Vec3 p, Quat q) {
@@ -203,8 +278,8 @@ void SceneObject::SetPose(Vec3 p, Quat q) {
   worldPosition_ = p;
   worldRotation_ = q;
   worldDirty_ = false;
-  InvalidateWorld();
-  MarkChanged();
+  Touch(kJournalMoved);
+  InvalidateChildren();
 }
 
 void SceneObject::LookAt(Vec3 target, Vec3 up) {

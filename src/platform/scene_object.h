@@ -1,18 +1,18 @@
 // A scene object: a name, an active flag, a transform under a parent, components and children.
 //
 // World position and rotation are derived from the local ones and the parent's, cached and
-// invalidated on change; they can also be set directly. Every change records the frame it
-// happened in (`ChangedFrame`), so a renderer can mirror only what changed.
+// invalidated on change; they can also be set directly. Every change of what the object shows
+// is recorded in the engine's change journal, so a renderer mirrors only what changed.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "platform/journal.h"
 #include "platform/math.h"
 
 namespace hs {
@@ -21,7 +21,15 @@ class Engine;
 
 namespace detail {
 void RegisterComponent(Engine& e, Component* c, unsigned moments);
-}
+
+// How many children of one name a parent (or the scene's roots) has had: kept only for names
+// that arrived more than once or whose only child left, so most objects keep none.
+struct SiblingCounter {
+  std::string name;
+  int next;
+};
+using SiblingCounters = std::unique_ptr<std::vector<SiblingCounter>>;
+}  // namespace detail
 
 class SceneObject : public Entity {
  public:
@@ -29,11 +37,14 @@ class SceneObject : public Entity {
   ~SceneObject() override;
 
   Engine& engine() const { return *engine_; }
+  ObjectId Id() const { return {HandleSlot(), HandleGeneration()}; }
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name);
   // Index among siblings of the same name, in order of arrival; never reused.
   int SiblingIndex() const { return siblingIndex_; }
+  // "A/B/C": names joined with "/", with "[i]" for the second and later siblings of a name.
+  std::string Path() const;
 
   bool ActiveSelf() const { return active_; }
   bool ActiveInHierarchy() const;
@@ -101,38 +112,51 @@ class SceneObject : public Entity {
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-  uint64_t ChangedFrame() const { return changedFrame_; }
-  void MarkChanged();
+  // Records a change of what this object shows (flags of JournalFlag) in the change journal.
+  // The engine layer's setters call it; a component that changes what its object shows in a
+  // way no setter sees calls it too.
+  void Touch(uint8_t flags);
 
   // Engine bookkeeping.
   bool destroying_ = false;
 
  private:
   friend class Engine;
+  friend class ChangeJournal;
   void AttachComponent(std::unique_ptr<Component> c);
   void AttachChild(std::unique_ptr<SceneObject> child);
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
-  void InvalidateWorld();
+  // Marks the world pose of every descendant stale and, for the journal, moved.
+  void InvalidateChildren();
+  // Records this object and every descendant (a change that the whole subtree shows).
+  void TouchSubtree(uint8_t flags);
   void UpdateWorld() const;
-  void AssignSiblingIndex();
 
   Engine* engine_;
   std::string name_;
   int siblingIndex_ = 0;
   bool active_ = true;
+  mutable bool worldDirty_ = true;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::unordered_map<std::string, int> nextSiblingIndex_;
+  detail::SiblingCounters siblingCounters_;
+  ChangeJournal::Token journalPos_ = ChangeJournal::kNone;  // this object's latest journal entry
 
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
-  mutable bool worldDirty_ = true;
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();
-  uint64_t changedFrame_ = 0;
 };
+
+namespace detail {
+// The sibling index for `self` arriving as `name` among `siblings`.
+int ArriveAmong(const std::vector<std::unique_ptr<SceneObject>>& siblings,
+                SiblingCounters& counters, const SceneObject* self, const std::string& name);
+// `self` (named `name`, with index `index`) leaves its siblings: its index stays used.
+void LeaveAmong(SiblingCounters& counters, const std::string& name, int index);
+}  // namespace detail
 
 }  // namespace hs

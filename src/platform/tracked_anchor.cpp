@@ -4,6 +4,9 @@
 
 namespace hs {
 
+HS_DEFINE_COMPONENT(TrackedAnchor)
+void TrackedAnchor::Declare(ClassBuilder<TrackedAnchor>& c) { c.Platform(); }
+
 void TrackedAnchor::Awake() {
   Ref<TrackedAnchor> self(this);
   engine().AddAnchorUpdater([self] {

@@ -3,16 +3,16 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/fields.h"
 
 namespace hs {
 
 enum class TrackedSource { Head, LeftController, RightController, LeftHand, RightHand };
 
 class TrackedAnchor : public Component {
+  HS_COMPONENT(TrackedAnchor)
  public:
   explicit TrackedAnchor(TrackedSource s) : source(s) {}
-  const char* TypeName() const override { return "TrackedAnchor"; }
-  bool IsPlatformComponent() const override { return true; }
   void Awake() override;
   // Moves the object to the source's current pose.
   void Follow();

@@ -1,5 +1,6 @@
 #include "platform/value.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,6 +61,20 @@ const Value* Value::Find(const std::string& name) const {
   for (const auto& [k, v] : members_)
     if (k == name) return &v;
   return nullptr;
+}
+
+bool operator==(const Value& a, const Value& b) {
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case Value::Kind::Null: return true;
+    case Value::Kind::Bool: return a.bool_ == b.bool_;
+    case Value::Kind::Number:
+      return a.number_ == b.number_ || (std::isnan(a.number_) && std::isnan(b.number_));
+    case Value::Kind::String: return a.string_ == b.string_;
+    case Value::Kind::Array: return a.items_ == b.items_;
+    case Value::Kind::Object: return a.members_ == b.members_;
+  }
+  return false;
 }
 
 Value& Value::Set(std::string name, Value v) {

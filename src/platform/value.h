@@ -50,6 +50,11 @@ class Value {
   Value& Push(Value v) { items_.push_back(std::move(v)); return items_.back(); }
   Value& Set(std::string name, Value v);
 
+  // Same kind and contents; objects compare member by member in order. NaN equals NaN, so a
+  // description always equals itself.
+  friend bool operator==(const Value& a, const Value& b);
+  friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
+
  private:
   Kind kind_ = Kind::Null;
   bool bool_ = false;

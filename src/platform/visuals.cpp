@@ -4,16 +4,95 @@
 
 namespace hs {
 
+const char* AlignmentName(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::Center: return "center";
+    case TextAlignment::Left: return "left";
+    case TextAlignment::Right: return "right";
+  }
+  return "center";
+}
+
+HS_DEFINE_COMPONENT(TextLabel)
+void TextLabel::Declare(ClassBuilder<TextLabel>& c) {
+  c.Shows("label")
+      .HS_FIELD(text)
+      .HS_FIELD(fontSize)
+      .Field("alignment", &Self::alignmentName)
+      .HS_FIELD(color);
+}
+
 void TextLabel::SetText(std::string t) {
   if (t == text_) return;
   text_ = std::move(t);
-  object().MarkChanged();
+  Touch();
+}
+void TextLabel::SetFontSize(float size) {
+  if (size == fontSize_) return;
+  fontSize_ = size;
+  Touch();
+}
+void TextLabel::SetAlignment(TextAlignment a) {
+  if (a == alignment_) return;
+  alignment_ = a;
+  Touch();
+}
+void TextLabel::SetColor(Color c) {
+  if (c == color_) return;
+  color_ = c;
+  Touch();
+}
+
+const char* ShapeName(Shape s) {
+  switch (s) {
+    case Shape::Cube: return "cube";
+    case Shape::Sphere: return "sphere";
+    case Shape::Cylinder: return "cylinder";
+    case Shape::Mesh: return "mesh";
+  }
+  return "cube";
+}
+
+HS_DEFINE_COMPONENT(Renderer)
+void Renderer::Declare(ClassBuilder<Renderer>& c) {
+  c.Shows("renderer")
+      .HS_FIELD(visible)
+      .Field("shape", &Self::shapeName)
+      .HS_FIELD(size)
+      .HS_FIELD(material)
+      .HS_FIELD(color)
+      .HS_FIELD(doubleSided);
 }
 
 void Renderer::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
-  object().MarkChanged();
+  Touch();
+}
+void Renderer::SetShape(Shape s) {
+  if (s == shape_) return;
+  shape_ = s;
+  Touch();
+}
+void Renderer::SetSize(Vec3 s) {
+  if (s.Identical(size_)) return;
+  size_ = s;
+  Touch();
+}
+void Renderer::SetMaterial(std::string m) {
+  if (m == material_) return;
+  material_ = std::move(m);
+  Touch();
+}
+void Renderer::SetColor(Color c) {
+  if (c == color_) return;
+  color_ = c;
+  Touch();
+}
+void Renderer::SetDoubleSided(bool b) {
+  if (b == doubleSided_) return;
+  doubleSided_ = b;
+  Touch();
 }
 
 }  // namespace hs

@@ -1,47 +1,71 @@
-// What objects show: text labels and renderers (more kinds join as tools need them).
+// What objects show: text labels and renderers.
+//
+// Every property a renderer draws is set through a setter, which records the object in the
+// change journal; the fields list below is what the object's description carries.
 #pragma once
 
 #include <string>
 
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 
 namespace hs {
 
-class TextLabel : public Component {
- public:
-  const char* TypeName() const override { return "TextLabel"; }
-  bool IsPlatformComponent() const override { return true; }
-  void Describe(Value& out) const override { out.Set("text", Value::String(text_)); }
+enum class TextAlignment : int32_t { Center = 0, Left = 1, Right = 2 };
+const char* AlignmentName(TextAlignment a);
 
+class TextLabel : public Component {
+  HS_COMPONENT(TextLabel)
+ public:
   const std::string& text() const { return text_; }
   void SetText(std::string t);
-  float fontSize = 0.05f;  // metres
-  Color color{1, 1, 1, 1};
+  float fontSize() const { return fontSize_; }  // metres
+  void SetFontSize(float size);
+  TextAlignment alignment() const { return alignment_; }
+  void SetAlignment(TextAlignment a);
+  Color color() const { return color_; }
+  void SetColor(Color c);
 
  private:
+  const char* alignmentName() const { return AlignmentName(alignment_); }
   std::string text_;
+  float fontSize_ = 0.05f;
+  TextAlignment alignment_ = TextAlignment::Center;
+  Color color_{1, 1, 1, 1};
 };
 
-// Draws the object's shape (named by `shape`, e.g. "cylinder", "sphere", "mesh") with a material.
-class Renderer : public Component {
- public:
-  const char* TypeName() const override { return "Renderer"; }
-  bool IsPlatformComponent() const override { return true; }
-  void Describe(Value& out) const override { out.Set("visible", Value::Bool(visible_)); }
+// The unit shapes a renderer draws. A mesh comes from the object's MeshSlot.
+enum class Shape : int32_t { Cube = 0, Sphere = 1, Cylinder = 2, Mesh = 3 };
+const char* ShapeName(Shape s);
 
+// Draws the object's shape with a material and a colour (whose alpha is the opacity).
+class Renderer : public Component {
+  HS_COMPONENT(Renderer)
+ public:
   bool visible() const { return visible_; }
   void SetVisible(bool v);
-  std::string shape = "cube";
+  Shape shape() const { return shape_; }
+  void SetShape(Shape s);
   // The shape's extent in its object's own space (a unit shape scaled by this), so a small
   // marker needs no scaled child object of its own.
-  Vec3 size = Vec3::One();
-  std::string material = "default";
-  Color color{1, 1, 1, 1};
-  bool doubleSided = false;
+  Vec3 size() const { return size_; }
+  void SetSize(Vec3 s);
+  const std::string& material() const { return material_; }
+  void SetMaterial(std::string m);
+  Color color() const { return color_; }
+  void SetColor(Color c);
+  bool doubleSided() const { return doubleSided_; }
+  void SetDoubleSided(bool b);
 
  private:
+  const char* shapeName() const { return ShapeName(shape_); }
   bool visible_ = true;
+  Shape shape_ = Shape::Cube;
+  bool doubleSided_ = false;
+  Vec3 size_ = Vec3::One();
+  Color color_{1, 1, 1, 1};
+  std::string material_ = "default";
 };
 
 }  // namespace hs

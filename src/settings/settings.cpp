@@ -188,33 +188,33 @@ void Settings::SaveYourBool() {
   yourBool_ = store().GetInt("yourBool") != 0;
 }
 
-void Settings::Describe(Value& out) const {
-  out.Set("measuringMode", Value::String(measuringMode_));
-  out.Set("distanceBetweenMeasurementPoints", Value::Float(distanceBetweenMeasurementPoints_));
-  out.Set("measurementUnitLength", Value::String(measurementUnitLength_));
-  out.Set("measurementUnitArea", Value::String(measurementUnitArea_));
-  out.Set("measurementUnitCalculation", Value::Float(measurementUnitCalculation_));
-  out.Set("snapToAngles", Value::Bool(snapToAngles_));
-  out.Set("snapAngle", Value::Int(snapAngle_));
-  out.Set("snapAngleUnit", Value::String(snapAngleUnit_));
-  out.Set("snapToDistance", Value::Bool(snapToDistance_));
-  out.Set("snapDistance", Value::Float(snapDistance_));
-  out.Set("snapToGrid", Value::Bool(snapToGrid_));
-  out.Set("snapGridDistance", Value::Float(snapGridDistance_));
-  out.Set("snapToGridUnitLength", Value::String(snapToGridUnitLength_));
-  out.Set("dominantHandRight", Value::Bool(dominantHandRight_));
-  out.Set("displayingUIPointers", Value::Bool(displayingUIPointers_));
-  out.Set("showMeasurementsFlat", Value::Bool(showMeasurementsFlat_));
-  out.Set("playMusic", Value::Bool(playMusic_));
-  out.Set("passthroughContrast", Value::Float(passthroughContrast_));
-  out.Set("passthroughBrightness", Value::Float(passthroughBrightness_));
-  out.Set("passthroughPosterize", Value::Float(passthroughPosterize_));
-  out.Set("passthroughEdgeEnabled", Value::Bool(passthroughEdgeEnabled_));
-  out.Set("passthroughEdge", Value::Colour(passthroughEdge_));
-  Value g = Value::Array();
-  for (const Color& c : passthroughGradient_) g.Push(Value::Colour(c));
-  out.Set("passthroughGradient", std::move(g));
-  out.Set("yourBool", Value::Bool(yourBool_));
+HS_DEFINE_COMPONENT(Settings)
+void Settings::Declare(ClassBuilder<Settings>& c) {
+  c.HS_FIELD(measuringMode)
+      .HS_FIELD(distanceBetweenMeasurementPoints)
+      .HS_FIELD(measurementUnitLength)
+      .HS_FIELD(measurementUnitArea)
+      .HS_FIELD(measurementUnitCalculation)
+      .HS_FIELD(snapToAngles).HS_SETTER(SetSnapToAngles)
+      .HS_FIELD(snapAngle).HS_SETTER(SetSnapAngle)
+      .HS_FIELD(snapAngleUnit)
+      .HS_FIELD(snapToDistance)
+      .HS_FIELD(snapDistance)
+      .HS_FIELD(snapToGrid).HS_SETTER(SetSnapToGrid)
+      .HS_FIELD(snapGridDistance).HS_SETTER(SetSnapGridDistance)
+      .HS_FIELD(snapToGridUnitLength).HS_SETTER(SetSnapToGridUnitLength)
+      .HS_FIELD(dominantHandRight).HS_SETTER(SetDominantHand)
+      .HS_FIELD(displayingUIPointers)
+      .HS_FIELD(showMeasurementsFlat)
+      .HS_FIELD(playMusic).HS_SETTER(SetPlayMusic)
+      .HS_FIELD(passthroughContrast).HS_SETTER(SetPassthroughContrast)
+      .HS_FIELD(passthroughBrightness).HS_SETTER(SetPassthroughBrightness)
+      .HS_FIELD(passthroughPosterize).HS_SETTER(SetPassthroughPosterize)
+      .HS_FIELD(passthroughEdgeEnabled).HS_SETTER(SetPassthroughEdgeEnabled)
+      .HS_FIELD(passthroughEdge)
+      .HS_FIELD(passthroughGradient)
+      .HS_FIELD(yourBool);
+  c.HS_OP(ClearPrefs);
 }
 
 }  // namespace hs

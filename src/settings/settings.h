@@ -12,6 +12,7 @@
 
 #include "platform/component.h"
 #include "platform/event.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "settings/prefs_codec.h"
 #include "settings/setting.h"
@@ -23,11 +24,10 @@ class TwoDimension;
 class SceneObject;
 
 class Settings : public Component {
+  HS_COMPONENT(Settings)
  public:
   static Ref<Settings> Instance;
 
-  const char* TypeName() const override { return "Settings"; }
-  void Describe(Value& out) const override;
   void Awake() override;
 
   // --- options (read-only outside this class) ---

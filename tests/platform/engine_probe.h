@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 
 namespace hs::test_support {
 
 using Journal = std::vector<std::string>;
 
 class Probe : public Component {
+  HS_COMPONENT(Probe)
  public:
   using Hook = std::function<void(Probe&)>;
   Probe(Journal* journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
-
-  const char* TypeName() const override { return "Probe"; }
-  void Describe(Value& out) const override { out.Set("tag", Value::String(tag_)); }
 
   void Awake() override { Call("Awake", onAwake); }
   void Start() override { Call("Start", onStart); }
@@ -46,9 +45,11 @@ class Probe : public Component {
   std::string tag_;
 };
 
+inline HS_DEFINE_COMPONENT(Probe)
+inline void Probe::Declare(ClassBuilder<Probe>& c) { c.HS_FIELD(tag); }
+
 class Idle : public Component {
- public:
-  const char* TypeName() const override { return "Idle"; }
+  HS_COMPONENT_WITHOUT_FIELDS(Idle)
 };
 
 // The entries of `journal` that start with `tag` + ".".

@@ -197,12 +197,12 @@ TEST(EngineFrameTest, ComponentStartsOnTheFirstFrameItIsEnabledOnAnActiveObject)
 }
 
 struct UpdateOnly : Component {
-  const char* TypeName() const override { return "UpdateOnly"; }
+  HS_COMPONENT_WITHOUT_FIELDS(UpdateOnly)
   void Update() override {}
 };
 struct InheritsUpdate : UpdateOnly {};
 struct LateAndFixed : Component {
-  const char* TypeName() const override { return "LateAndFixed"; }
+  HS_COMPONENT_WITHOUT_FIELDS(LateAndFixed)
   void FixedUpdate() override {}
   void LateUpdate() override {}
 };
@@ -212,7 +212,25 @@ TEST(EngineFrameTest, OnlyDeclaredMomentsCountPerFrame) {
   EXPECT_EQ(MomentsOf<UpdateOnly>(), unsigned{kMomentUpdate});
   EXPECT_EQ(MomentsOf<InheritsUpdate>(), unsigned{kMomentUpdate});
   EXPECT_EQ(MomentsOf<LateAndFixed>(), unsigned{kMomentFixed | kMomentLate});
-  EXPECT_EQ(MomentsOf<Probe>(), unsigned{kMomentFixed | kMomentUpdate | kMomentLate});
+  EXPECT_EQ(MomentsOf<Probe>(), unsigned{kMomentsPerFrame | kMomentStart | kMomentAwake});
+  EXPECT_EQ(MomentsOf<TrackedAnchor>(), unsigned{kMomentAwake});
+}
+
+TEST(EngineFrameTest, ComponentsWithoutWorkAreNeverQueued) {
+  Engine e;
+  Journal j;
+  SceneObject* o = e.CreateObject("O");
+  for (int i = 0; i < 100; ++i) {
+    o->AddComponent<Idle>();
+    o->AddComponent<TextLabel>();
+  }
+  EXPECT_EQ(e.PendingStarts(), 0u);
+  o->AddComponent<UpdateOnly>();
+  o->AddComponent<Probe>(&j, "P");
+  EXPECT_EQ(e.PendingStarts(), 2u);
+  e.Step(0.02);
+  EXPECT_EQ(e.PendingStarts(), 0u);
+  EXPECT_EQ(j, (Journal{"P.Awake", "P.Start", "P.Update", "P.Late"}));
 }
 
 TEST(EngineFrameTest, ListenerAddedWhilePublishingJoinsFromTheNextFrame) {
@@ -239,15 +257,16 @@ TEST(EngineFrameTest, TrackedAnchorTakesThisFramesPoseBeforeAnyUpdate) {
   Probe* p = e.CreateObject("Reader")->AddComponent<Probe>(&j, "P");
   Vec3 seen;
   p->onUpdate = [&](Probe&) { seen = head->Position(); };
+  JournalReader mirror(e.journal());
   e.Step(0.02);
-  const uint64_t stamp = head->ChangedFrame();
+  mirror.Take();
   e.headset().head.position = {1, 1.5f, 2};
   e.Step(0.02);
   EXPECT_TRUE(seen.Identical(Vec3(1, 1.5f, 2)));
-  EXPECT_GT(head->ChangedFrame(), stamp);
+  EXPECT_EQ(mirror.Take().moved, std::vector<ObjectId>{head->Id()});
   // A pose that did not move leaves the object unchanged for the mirror.
   e.Step(0.02);
-  EXPECT_EQ(head->ChangedFrame(), 2u);
+  EXPECT_TRUE(mirror.Take().Empty());
 }
 
 // --- creation ---
@@ -529,8 +548,8 @@ TEST(EngineAudioPlayerTest, PlaysUntilTheClipLengthHasPassedUnlessLooping) {
     SCOPED_TRACE(c.length);
     Engine e;
     auto* p = e.CreateObject("Speaker")->AddComponent<AudioPlayer>();
-    p->clip = std::make_shared<AudioClip>(AudioClip{"beep", c.length});
-    p->loop = c.loop;
+    p->SetClip(std::make_shared<AudioClip>(AudioClip{"beep", c.length}));
+    p->SetLoop(c.loop);
     p->Play();
     EXPECT_EQ(p->IsPlaying(), c.length > 0);
     for (size_t i = 0; i < c.playing.size(); ++i) {
@@ -552,7 +571,7 @@ TEST(EngineAudioPlayerTest, PauseHoldsThePositionAndPlaysAreCounted) {
   auto* p = e.CreateObject("Speaker")->AddComponent<AudioPlayer>();
   p->Play();  // no clip: nothing
   EXPECT_EQ(p->Plays(), 0);
-  p->clip = std::make_shared<AudioClip>(AudioClip{"tone", 1.0f});
+  p->SetClip(std::make_shared<AudioClip>(AudioClip{"tone", 1.0f}));
   p->Play();
   e.Step(0.25);
   p->Pause();
@@ -629,16 +648,16 @@ TEST(EngineDescribeTest, ObjectShowsPathWorldPoseAndWhatItsPlatformComponentsSho
   label->AddComponent<TextLabel>()->SetText("1.5 m");
   Probe* p = label->AddComponent<Probe>(&j, "P");
 
-  Value v = DescribeObject(e, *label);
+  Value v = DescribeObject(*label);
   EXPECT_EQ(v.Find("path")->AsString(), "Root/Label");
   ASSERT_EQ(v.Find("position")->Items().size(), 3u);
   // Floats show as the shortest decimal that reads back to them.
   EXPECT_EQ(v.Find("position")->Items()[0].AsNumber(), 0.1);
   EXPECT_EQ(v.Find("position")->Items()[1].AsNumber(), 0.2);
-  EXPECT_EQ(v.Find("text")->AsString(), "1.5 m");
+  EXPECT_EQ(v.Find("label")->Find("text")->AsString(), "1.5 m");
   EXPECT_EQ(v.Find("tag"), nullptr);  // a system component is described on its own
 
-  Value c = DescribeComponent(e, *p);
+  Value c = DescribeComponent(*p);
   EXPECT_EQ(c.Find("type")->AsString(), "Probe");
   EXPECT_EQ(c.Find("object")->AsString(), "Root/Label");
   EXPECT_EQ(c.Find("fields")->Find("tag")->AsString(), "P");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace hs {
 namespace {
 
 using test_support::Idle;
+using test_support::Journal;
+using test_support::Probe;
 
 ::testing::AssertionResult SameVec(Vec3 a, Vec3 b) {
   if (a == b) return ::testing::AssertionSuccess();
@@ -246,36 +249,145 @@ TEST(SceneObjectTest, ActiveInHierarchyAndComponentSearch) {
   EXPECT_TRUE(leaf->ActiveInHierarchy());
 }
 
-TEST(SceneObjectTest, ChangesStampTheFrameTheyHappenIn) {
+// What one take of the journal says about one object: "created", "moved", "changed",
+// "moved+changed", "destroyed" or "" (nothing).
+std::string Seen(const ChangeSet& c, ObjectId id) {
+  auto has = [id](const std::vector<ObjectId>& list) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  if (has(c.created)) return "created";
+  if (has(c.destroyed)) return "destroyed";
+  std::string out = has(c.moved) ? "moved" : "";
+  if (has(c.changed)) out += out.empty() ? "changed" : "+changed";
+  return out;
+}
+
+TEST(JournalTest, EachChangeIsRecordedWithWhatItChanged) {
   Engine e;
   SceneObject* o = e.CreateObject("O");
+  SceneObject* child = e.CreateObject("Child", o);
   TextLabel* label = o->AddComponent<TextLabel>();
   label->SetText("1 m");
   Renderer* renderer = o->AddComponent<Renderer>();
-  EXPECT_EQ(o->ChangedFrame(), 0u);
+  JournalReader mirror(e.journal());
   struct Change {
     const char* name;
     std::function<void()> apply;
-    bool changes;
+    std::string self, child;
   };
   const std::vector<Change> changes = {
-      {"same text", [&] { label->SetText("1 m"); }, false},
-      {"new text", [&] { label->SetText("2 m"); }, true},
-      {"same visibility", [&] { renderer->SetVisible(true); }, false},
-      {"hidden", [&] { renderer->SetVisible(false); }, true},
-      {"same active flag", [&] { o->SetActive(true); }, false},
-      {"inactive", [&] { o->SetActive(false); }, true},
-      {"moved", [&] { o->SetLocalPosition({1, 0, 0}); }, true},
-      {"new child", [&] { e.CreateObject("Child", o); }, true},
-      {"read only", [&] { o->Position(); o->Forward(); }, false},
+      {"same text", [&] { label->SetText("1 m"); }, "", ""},
+      {"new text", [&] { label->SetText("2 m"); }, "changed", ""},
+      {"font size", [&] { label->SetFontSize(0.1f); }, "changed", ""},
+      {"same visibility", [&] { renderer->SetVisible(true); }, "", ""},
+      {"hidden", [&] { renderer->SetVisible(false); }, "changed", ""},
+      {"colour", [&] { renderer->SetColor({1, 0, 0, 0.5f}); }, "changed", ""},
+      {"same active flag", [&] { o->SetActive(true); }, "", ""},
+      {"inactive: the subtree is hidden", [&] { o->SetActive(false); }, "changed", "changed"},
+      {"moved: the subtree moves", [&] { o->SetLocalPosition({1, 0, 0}); }, "moved", "moved"},
+      {"moved twice", [&] { o->SetPosition({2, 0, 0}); o->SetPosition({3, 0, 0}); }, "moved",
+       "moved"},
+      {"child moved alone", [&] { child->SetLocalPosition({0, 1, 0}); }, "", "moved"},
+      {"renamed: the paths below change", [&] { o->SetName("P"); }, "changed", "changed"},
+      {"component added", [&] { o->AddComponent<Idle>(); }, "changed", ""},
+      {"new child", [&] { e.CreateObject("Other", o); }, "", ""},
+      {"reparented", [&] { child->SetParent(nullptr); }, "", "moved+changed"},
+      {"read only", [&] { o->Position(); child->Forward(); }, "", ""},
+      {"child destroyed", [&] { e.Destroy(child); }, "", "destroyed"},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
-    const uint64_t before = o->ChangedFrame();
-    e.Step(0.02);
+    const ObjectId childId = child ? child->Id() : ObjectId{};
     c.apply();
-    EXPECT_EQ(o->ChangedFrame(), c.changes ? e.Time().frameCount : before);
+    ChangeSet set = mirror.Take();
+    EXPECT_EQ(Seen(set, o->Id()), c.self);
+    EXPECT_EQ(Seen(set, childId), c.child);
   }
+}
+
+TEST(JournalTest, ChangesBetweenFramesAndAtTheEndOfAFrameAreRecordedToo) {
+  Engine e;
+  Journal j;
+  SceneObject* o = e.CreateObject("O");
+  auto* label = o->AddComponent<TextLabel>();
+  Probe* p = o->AddComponent<Probe>(&j, "P");
+  JournalReader mirror(e.journal());
+  label->SetText("between frames");
+  EXPECT_EQ(Seen(mirror.Take(), o->Id()), "changed");
+  p->onUpdate = [&](Probe& self) {
+    self.StartSequence([](TextLabel* l) -> Sequence {
+      co_await EndOfFrame();
+      l->SetText("at the end of the frame");
+    }(label));
+    self.onUpdate = nullptr;
+  };
+  e.Step(0.02);
+  EXPECT_EQ(label->text(), "at the end of the frame");
+  EXPECT_EQ(Seen(mirror.Take(), o->Id()), "changed");
+}
+
+TEST(JournalTest, ObjectsThatCameAndWentBetweenTwoTakesAreNotListed) {
+  Engine e;
+  SceneObject* kept = e.CreateObject("Kept");
+  JournalReader mirror(e.journal());
+  SceneObject* brief = e.CreateObject("Brief", kept);
+  e.CreateObject("Inner", brief)->SetLocalPosition({1, 2, 3});
+  e.Destroy(brief);
+  SceneObject* fresh = e.CreateObject("Fresh", kept);
+  fresh->SetLocalPosition({1, 0, 0});
+  ChangeSet set = mirror.Take();
+  EXPECT_EQ(set.created, std::vector<ObjectId>{fresh->Id()});
+  EXPECT_TRUE(set.moved.empty() && set.changed.empty() && set.destroyed.empty());
+  const ObjectId gone = kept->Id(), freshGone = fresh->Id();
+  e.Destroy(kept);
+  set = mirror.Take();
+  EXPECT_EQ(set.destroyed, (std::vector<ObjectId>{gone, freshGone}))
+      << "destroyed with its parent";
+}
+
+TEST(JournalTest, ReadersTakingAtDifferentPacesEachSeeEveryChangeOnce) {
+  Engine e;
+  SceneObject* a = e.CreateObject("A");
+  SceneObject* b = e.CreateObject("B");
+  JournalReader everyFrame(e.journal());
+  JournalReader now(e.journal());
+  ChangeSet slow;  // what a reader taking once sees, merged
+  a->SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(everyFrame.Take().moved, std::vector<ObjectId>{a->Id()});
+  a->AddComponent<TextLabel>()->SetText("x");
+  b->SetLocalPosition({0, 1, 0});
+  EXPECT_EQ(Seen(everyFrame.Take(), a->Id()), "changed");
+  SceneObject* c = e.CreateObject("C");
+  a->SetLocalPosition({2, 0, 0});
+  ChangeSet fast = everyFrame.Take();
+  EXPECT_EQ(Seen(fast, a->Id()), "moved");
+  EXPECT_EQ(Seen(fast, c->Id()), "created");
+  slow = now.Take();
+  EXPECT_EQ(Seen(slow, a->Id()), "moved+changed");
+  EXPECT_EQ(Seen(slow, b->Id()), "moved");
+  EXPECT_EQ(Seen(slow, c->Id()), "created");
+  EXPECT_EQ(slow.moved.size(), 2u) << "each object once";
+  EXPECT_TRUE(everyFrame.Take().Empty());
+  EXPECT_TRUE(now.Take().Empty());
+}
+
+TEST(JournalTest, NothingIsKeptWithoutAReaderAndOnlyWhatTheOldestReaderNeeds) {
+  Engine e;
+  SceneObject* o = e.CreateObject("O");
+  for (int i = 0; i < 100; ++i) o->SetLocalPosition({float(i), 0, 0});
+  EXPECT_EQ(e.journal().Kept(), 0u);
+  {
+    JournalReader mirror(e.journal());
+    std::vector<SceneObject*> many;
+    for (int i = 0; i < 10000; ++i) many.push_back(e.CreateObject("Mark", o));
+    for (int frame = 0; frame < 3; ++frame) {
+      for (SceneObject* m : many) m->SetLocalPosition({float(frame), 0, 0});
+      EXPECT_EQ(mirror.Take().moved.size(), frame == 0 ? 0u : 10000u);
+      EXPECT_EQ(e.journal().Kept(), 0u) << "taken entries are dropped";
+    }
+  }
+  o->SetLocalPosition({1, 1, 1});
+  EXPECT_EQ(e.journal().Kept(), 0u);
 }
 
 }  // namespace

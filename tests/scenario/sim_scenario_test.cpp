@@ -96,7 +96,7 @@ TEST_F(SimScenario, ExampleSessionMeasuresOneTape) {
   for (const auto& o : d["objects"])
     if (o["path"] == "Tools/OneDimension/Tape/FrontCanvas/Label") {
       label = true;
-      EXPECT_EQ(o["text"], "1.5 m");
+      EXPECT_EQ(o["label"]["text"], "1.5 m");
     }
   EXPECT_TRUE(label);
   for (const auto& a : d["audio"])
@@ -116,7 +116,9 @@ TEST_F(SimScenario, ChainTotalsFollowTheSegments) {
   EXPECT_EQ(finished[0]["state"], "finished");
   EXPECT_EQ(finished[0]["total"], "3 m");
   EXPECT_EQ(finished[0]["points"].size(), 3u);
-  EXPECT_EQ(DumpNamed(r, "finished")["measurements"]["tapes"].size(), 3u);
+  EXPECT_EQ(finished[0]["segments"].size(), 3u);
+  EXPECT_EQ(DumpNamed(r, "finished")["measurements"]["tapes"].size(), 0u)
+      << "segments are shown with their chain";
   EXPECT_NE(r.out.find("chain finished: 3 m"), std::string::npos) << r.out;
 }
 
@@ -146,7 +148,7 @@ TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
   EXPECT_EQ(areas[0]["triangles"].size(), 3u);
   bool meshShown = false;
   for (const auto& o : areaDump["objects"])
-    if (o.contains("mesh") && !o["mesh"].is_null()) {
+    if (o.contains("mesh") && !o["mesh"]["vertices"].empty()) {
       meshShown = true;
       EXPECT_EQ(o["path"], "Tools/TwoDimension/New Area Measurement 1");
       EXPECT_EQ(o["mesh"]["vertices"].size(), 3u);
@@ -167,8 +169,8 @@ TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
   EXPECT_EQ(angles[0]["points"], json::parse("[[1, 0, 0], [0, 0, 0], [0, 0, 1]]"));
   int fills = 0, lines = 0;
   for (const auto& o : angleDump["objects"]) {
-    if (o.contains("fill")) ++fills;
-    if (o.contains("points") && o["points"].size() == 3) ++lines;
+    if (o.contains("image")) ++fills;
+    if (o.contains("line") && o["line"]["points"].size() == 3) ++lines;
   }
   EXPECT_EQ(fills, 2);
   EXPECT_EQ(lines, 1);

@@ -94,33 +94,34 @@ void Angle::GenerateCircle() {
   if (backText) backText->SetText(text);
 }
 
-void Angle::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("center", e.RefValue(center));
-  out.Set("first", e.RefValue(first));
-  out.Set("last", e.RefValue(last));
-  out.Set("follow", e.RefValue(follow));
-  out.Set("line", e.RefValue(line));
-  out.Set("canvas", e.RefValue(canvas));
-  out.Set("innerCircle", e.RefValue(innerCircle));
-  out.Set("outerCircle", e.RefValue(outerCircle));
-  out.Set("frontText", e.RefValue(frontText));
-  out.Set("backText", e.RefValue(backText));
-  out.Set("moveText", e.RefValue(moveText));
-  out.Set("angleFollow", e.RefValue(angleFollow));
-  out.Set("debugPoint", e.RefValue(debugPoint));
-  out.Set("radius", Value::Float(radius));
-  out.Set("rotSolution", e.RefValue(rotSolution));
-  out.Set("targetRotation", Value::Rotation(targetRotation));
-  out.Set("direction", Value::Vec(direction));
-  out.Set("targetPosition", Value::Vec(targetPosition));
-  out.Set("angle", Value::Float(angle));
-  out.Set("forwardDirection", Value::Vec(forwardDirection));
-  out.Set("rightDirection", Value::Vec(rightDirection));
-  out.Set("upDirection", Value::Vec(upDirection));
-  out.Set("orientation", Value::Rotation(orientation));
-  out.Set("textorientation", Value::Rotation(textorientation));
-  out.Set("parts", Value::Int(parts));
+HS_DEFINE_COMPONENT(Angle)
+void Angle::Declare(ClassBuilder<Angle>& c) {
+  c
+      .HS_FIELD(center)
+      .HS_FIELD(first)
+      .HS_FIELD(last)
+      .HS_FIELD(follow)
+      .HS_FIELD(line)
+      .HS_FIELD(canvas)
+      .HS_FIELD(innerCircle)
+      .HS_FIELD(outerCircle)
+      .HS_FIELD(frontText)
+      .HS_FIELD(backText)
+      .HS_FIELD(moveText)
+      .HS_FIELD(angleFollow)
+      .HS_FIELD(debugPoint)
+      .HS_FIELD(radius)
+      .HS_FIELD(rotSolution)
+      .HS_FIELD(targetRotation)
+      .HS_FIELD(direction)
+      .HS_FIELD(targetPosition)
+      .HS_FIELD(angle)
+      .HS_FIELD(forwardDirection)
+      .HS_FIELD(rightDirection)
+      .HS_FIELD(upDirection)
+      .HS_FIELD(orientation)
+      .HS_FIELD(textorientation)
+      .HS_FIELD(parts);
 }
 
 }  // namespace hs

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/line_visual.h"
 #include "platform/math.h"
 #include "platform/scene_object.h"
@@ -13,9 +14,8 @@
 namespace hs {
 
 class Angle : public Component {
+  HS_COMPONENT(Angle)
  public:
-  const char* TypeName() const override { return "Angle"; }
-  void Describe(Value& out) const override;
   void Start() override;
   void LateUpdate() override;
   void OnDestroy() override;

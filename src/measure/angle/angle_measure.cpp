@@ -2,6 +2,7 @@
 
 #include "measure/angle/angle.h"
 #include "measure/length/buttons_list.h"
+#include "platform/visuals.h"
 #include "platform/engine.h"
 #include "settings/settings.h"
 
@@ -11,9 +12,12 @@ void AngleMeasure::Start() { settings = Settings::Instance; }
 
 void AngleMeasure::Drop() {
   currentlyEditingAngle = nullptr;
+  const bool open = static_cast<bool>(currentlyEditing);
   engine().Destroy(currentlyEditing);  // stays listed in `angles`, as a destroyed object
   currentlyEditing = nullptr;
   clicks = 0;
+  if (open)
+    measurementEvents.Invoke({MeasurementKind::Angle, MeasurementPhase::Discarded, nullptr, {}, {}});
 }
 
 void AngleMeasure::EnableMeasuring(bool b) {
@@ -51,6 +55,7 @@ void AngleMeasure::LateUpdate() {
           a->follow = point;
           clicks = 1;
           a->SetPart(1);
+          measurementEvents.Invoke({MeasurementKind::Angle, MeasurementPhase::Started, obj, {}, {}});
         } else {
           engine().Destroy(obj);
         }
@@ -62,7 +67,11 @@ void AngleMeasure::LateUpdate() {
         a->SetPart(2);
       }
     } else if (clicks == 2 && eitherTrigger) {
-      if (Angle* a = currentlyEditingAngle.get()) a->SetPart(3);
+      if (Angle* a = currentlyEditingAngle.get()) {
+        a->SetPart(3);
+        measurementEvents.Invoke({MeasurementKind::Angle, MeasurementPhase::Fixed, currentlyEditing,
+                                  {}, a->frontText ? a->frontText->text() : std::string()});
+      }
       currentlyEditing = nullptr;
       currentlyEditingAngle = nullptr;
       clicks = 0;
@@ -73,17 +82,18 @@ void AngleMeasure::LateUpdate() {
   forceRightClick = false;
 }
 
-void AngleMeasure::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("enable", Value::Bool(enable));
-  out.Set("forceRightClick", Value::Bool(forceRightClick));
-  out.Set("angles", e.RefList(angles));
-  out.Set("currentlyEditing", e.RefValue(currentlyEditing));
-  out.Set("currentlyEditingAngle", e.RefValue(currentlyEditingAngle));
-  out.Set("clicks", Value::Int(clicks));
-  out.Set("rightController", e.RefValue(rightController));
-  out.Set("leftController", e.RefValue(leftController));
-  out.Set("settings", e.RefValue(settings));
+HS_DEFINE_COMPONENT(AngleMeasure)
+void AngleMeasure::Declare(ClassBuilder<AngleMeasure>& c) {
+  c
+      .HS_FIELD(enable).HS_SETTER(EnableMeasuring)
+      .HS_FIELD(forceRightClick)
+      .HS_FIELD(angles)
+      .HS_FIELD(currentlyEditing)
+      .HS_FIELD(currentlyEditingAngle)
+      .HS_FIELD(clicks)
+      .HS_FIELD(rightController)
+      .HS_FIELD(leftController)
+      .HS_FIELD(settings);
 }
 
 }  // namespace hs

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "measure/measurement.h"
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/scene_object.h"
 #include "platform/template.h"
 
@@ -14,9 +16,8 @@ class Settings;
 class Angle;
 
 class AngleMeasure : public Component {
+  HS_COMPONENT(AngleMeasure)
  public:
-  const char* TypeName() const override { return "AngleMeasure"; }
-  void Describe(Value& out) const override;
   void Start() override;
   void LateUpdate() override;
 
@@ -30,6 +31,9 @@ class AngleMeasure : public Component {
   Ref<SceneObject> rightController;
   Ref<SceneObject> leftController;
   Ref<Settings> settings;
+
+  // Started, fixed and discarded angles.
+  MeasurementEvents measurementEvents;
 
   void EnableMeasuring(bool b);
 

@@ -40,26 +40,27 @@ void Orbit2::GenerateCircle() {
   if (line) line->SetPosition(2, targetPosition);
 }
 
-void Orbit2::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("rotate", e.RefValue(rotate));
-  out.Set("point1", e.RefValue(point1));
-  out.Set("point2", e.RefValue(point2));
-  out.Set("line", e.RefValue(line));
-  out.Set("canvas", e.RefValue(canvas));
-  out.Set("innerCircle", e.RefValue(innerCircle));
-  out.Set("outerCircle", e.RefValue(outerCircle));
-  out.Set("radius", Value::Float(radius));
-  out.Set("uglySolution", e.RefValue(uglySolution));
-  out.Set("targetRotation", Value::Rotation(targetRotation));
-  out.Set("direction", Value::Vec(direction));
-  out.Set("targetPosition", Value::Vec(targetPosition));
-  out.Set("angle", Value::Float(angle));
-  out.Set("angle2", Value::Float(angle2));
-  out.Set("forwardDirection", Value::Vec(forwardDirection));
-  out.Set("rightDirection", Value::Vec(rightDirection));
-  out.Set("upDirection", Value::Vec(upDirection));
-  out.Set("orientation", Value::Rotation(orientation));
+HS_DEFINE_COMPONENT(Orbit2)
+void Orbit2::Declare(ClassBuilder<Orbit2>& c) {
+  c
+      .HS_FIELD(rotate)
+      .HS_FIELD(point1)
+      .HS_FIELD(point2)
+      .HS_FIELD(line)
+      .HS_FIELD(canvas)
+      .HS_FIELD(innerCircle)
+      .HS_FIELD(outerCircle)
+      .HS_FIELD(radius)
+      .HS_FIELD(uglySolution)
+      .HS_FIELD(targetRotation)
+      .HS_FIELD(direction)
+      .HS_FIELD(targetPosition)
+      .HS_FIELD(angle)
+      .HS_FIELD(angle2)
+      .HS_FIELD(forwardDirection)
+      .HS_FIELD(rightDirection)
+      .HS_FIELD(upDirection)
+      .HS_FIELD(orientation);
 }
 
 }  // namespace hs

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/line_visual.h"
 #include "platform/math.h"
 #include "platform/scene_object.h"
@@ -12,9 +13,8 @@
 namespace hs {
 
 class Orbit2 : public Component {
+  HS_COMPONENT(Orbit2)
  public:
-  const char* TypeName() const override { return "Orbit2"; }
-  void Describe(Value& out) const override;
   void Start() override;
   void OnDestroy() override;
 

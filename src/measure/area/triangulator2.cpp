@@ -210,6 +210,9 @@ std::vector<int32_t> Triangulator2::TriangulatePolygon(const std::vector<Vec2>& 
   return result;
 }
 
+HS_DEFINE_COMPONENT(Triangulator2)
+void Triangulator2::Declare(ClassBuilder<Triangulator2>&) {}
+
 SceneObject* Triangulator2::CreateInfluencePolygon(const std::vector<Vec2>& XZofVertices) {
   auto mesh = std::make_shared<Mesh>();
   mesh->vertices.reserve(XZofVertices.size());
@@ -219,7 +222,7 @@ SceneObject* Triangulator2::CreateInfluencePolygon(const std::vector<Vec2>& XZof
   mesh->RecalculateNormals();
   SceneObject* obj = engine().CreateObject("OurNewMesh1");
   obj->AddComponent<MeshSlot>()->SetMesh(mesh);
-  obj->AddComponent<Renderer>()->shape = "mesh";
+  obj->AddComponent<Renderer>()->SetShape(Shape::Mesh);
   return obj;
 }
 

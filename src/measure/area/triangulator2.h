@@ -19,6 +19,7 @@
 
 #include "measure/area/polygon_records.h"
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 
 namespace hs {
@@ -27,8 +28,8 @@ class SceneObject;
 
 // A component with no per-frame behaviour; no other part of the system calls it.
 class Triangulator2 : public Component {
+  HS_COMPONENT(Triangulator2)
  public:
-  const char* TypeName() const override { return "Triangulator2"; }
 
   // A new scene object "OurNewMesh1" at the world origin, without a parent, carrying a flat mesh
   // in the horizontal plane: vertices (x, 0, y) for the points, texture coordinates the points,

@@ -39,15 +39,13 @@ void TwoDimension::LateUpdate() {
       return;
     }
     if (free && h.GetDown(ButtonsList::addSection, dominant)) PlacePoint(point);
-    if (free && h.GetDown(ButtonsList::cancel, dominant)) {
-      EmptyLists();
-      currentlyEditing = false;
-    }
+    if (free && h.GetDown(ButtonsList::cancel, dominant)) Discard();
     return;  // an outline in progress never starts a new one in the same frame
   }
   if (free && h.GetDown(ButtonsList::startStop, dominant)) {
     PlacePoint(point);
     currentlyEditing = true;
+    measurementEvents.Invoke({MeasurementKind::Area, MeasurementPhase::Started, nullptr, {}, {}});
   }
 }
 
@@ -63,8 +61,17 @@ void TwoDimension::PlacePoint(SceneObject* measuringPoint) {
 void TwoDimension::EnableMeasuring(bool b) {
   enable = b;
   if (b) return;
+  if (currentlyEditing) {
+    Discard();
+  } else {
+    EmptyLists();
+  }
+}
+
+void TwoDimension::Discard() {
   EmptyLists();
   currentlyEditing = false;
+  measurementEvents.Invoke({MeasurementKind::Area, MeasurementPhase::Discarded, nullptr, {}, {}});
 }
 
 void TwoDimension::EmptyLists() {
@@ -119,7 +126,7 @@ void TwoDimension::CalculateMesh(const std::vector<Vec3>& points) {
   mesh->RecalculateNormals();
   mesh->RecalculateBounds();
   if (!areaMaterial.empty())
-    if (Renderer* r = area->GetComponent<Renderer>()) r->material = areaMaterial;
+    if (Renderer* r = area->GetComponent<Renderer>()) r->SetMaterial(areaMaterial);
   if (MeshSlot* slot = area->GetComponent<MeshSlot>()) slot->SetMesh(mesh);
 
   if (labels && labels->canvas) labels->canvas->SetPosition(GetMultiCenter(*mesh));
@@ -127,9 +134,11 @@ void TwoDimension::CalculateMesh(const std::vector<Vec3>& points) {
   const std::string& unit = settings ? settings->measurementUnitArea() : std::string("m2");
   if (labels && labels->frontText)
     labels->frontText->SetText(FormatRounded(Area(*mesh), 2, sep) + unit);
-  if (labels && labels->backText)
-    labels->backText->SetText(FormatRounded(Area(*mesh), 2, sep) + unit);
+  const std::string text = FormatRounded(Area(*mesh), 2, sep) + unit;
+  if (labels && labels->backText) labels->backText->SetText(text);
   EmptyLists();
+  measurementEvents.Invoke(
+      {MeasurementKind::Area, MeasurementPhase::Finished, area, area->Name(), text});
 }
 
 Vec3 TwoDimension::GetMultiCenter(const Mesh& m) const {
@@ -139,25 +148,29 @@ Vec3 TwoDimension::GetMultiCenter(const Mesh& m) const {
   return s / static_cast<float>(m.vertices.size());
 }
 
-void TwoDimension::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("areaMaterial", Value::String(areaMaterial));
-  out.Set("leftController", e.RefValue(leftController));
-  out.Set("rightController", e.RefValue(rightController));
-  out.Set("canClick", Value::Bool(canClick));
-  out.Set("enable", Value::Bool(enable));
-  out.Set("currentlyEditing", Value::Bool(currentlyEditing));
-  out.Set("currentAreaPoints", e.RefList(currentAreaPoints));
-  out.Set("currentAreaPointsPositions", Value::Vecs(currentAreaPointsPositions));
-  out.Set("areaMeasurements", e.RefList(areaMeasurements));
-  out.Set("settings", e.RefValue(settings));
+HS_DEFINE_COMPONENT(TwoDimension)
+void TwoDimension::Declare(ClassBuilder<TwoDimension>& c) {
+  c
+      .HS_FIELD(areaMaterial)
+      .HS_FIELD(leftController)
+      .HS_FIELD(rightController)
+      .HS_FIELD(canClick)
+      .HS_FIELD(enable).HS_SETTER(EnableMeasuring)
+      .HS_FIELD(currentlyEditing)
+      .HS_FIELD(currentAreaPoints)
+      .HS_FIELD(currentAreaPointsPositions)
+      .HS_FIELD(areaMeasurements)
+      .HS_FIELD(settings)
+      .HS_FIELD(areaPointTemplate)
+      .HS_FIELD(areaMeasurementTemplate);
 }
 
-void TwoDimensionCanvas::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("frontText", e.RefValue(frontText));
-  out.Set("backText", e.RefValue(backText));
-  out.Set("canvas", e.RefValue(canvas));
+HS_DEFINE_COMPONENT(TwoDimensionCanvas)
+void TwoDimensionCanvas::Declare(ClassBuilder<TwoDimensionCanvas>& c) {
+  c
+      .HS_FIELD(frontText)
+      .HS_FIELD(backText)
+      .HS_FIELD(canvas);
 }
 
 void TwoDimensionFail::LateUpdate() {
@@ -168,13 +181,14 @@ void TwoDimensionFail::LateUpdate() {
   }
 }
 
-void TwoDimensionFail::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("enable", Value::Bool(enable));
-  out.Set("leftController", e.RefValue(leftController));
-  out.Set("rightController", e.RefValue(rightController));
-  out.Set("newAreaStarted", Value::Bool(newAreaStarted));
-  out.Set("currentPointList", Value::Vecs(currentPointList));
+HS_DEFINE_COMPONENT(TwoDimensionFail)
+void TwoDimensionFail::Declare(ClassBuilder<TwoDimensionFail>& c) {
+  c
+      .HS_FIELD(enable)
+      .HS_FIELD(leftController)
+      .HS_FIELD(rightController)
+      .HS_FIELD(newAreaStarted)
+      .HS_FIELD(currentPointList);
 }
 
 }  // namespace hs

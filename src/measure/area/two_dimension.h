@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "measure/measurement.h"
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/mesh.h"
 #include "platform/scene_object.h"
@@ -27,9 +29,8 @@ float VectorArea(const std::vector<Vec3>& vertices);
 
 // The two labels of a finished area and the panel that carries them.
 class TwoDimensionCanvas : public Component {
+  HS_COMPONENT(TwoDimensionCanvas)
  public:
-  const char* TypeName() const override { return "TwoDimensionCanvas"; }
-  void Describe(Value& out) const override;
 
   Ref<TextLabel> frontText;
   Ref<TextLabel> backText;
@@ -37,9 +38,8 @@ class TwoDimensionCanvas : public Component {
 };
 
 class TwoDimension : public Component {
+  HS_COMPONENT(TwoDimension)
  public:
-  const char* TypeName() const override { return "TwoDimension"; }
-  void Describe(Value& out) const override;
   void Start() override;
   void LateUpdate() override;
 
@@ -58,6 +58,9 @@ class TwoDimension : public Component {
   std::vector<Ref<SceneObject>> areaMeasurements;
   Ref<Settings> settings;
 
+  // Started, finished and discarded areas.
+  MeasurementEvents measurementEvents;
+
   void EnableMeasuring(bool b);
   void EmptyLists();
   // Turns an outline of at least three points into a finished area object.
@@ -67,13 +70,13 @@ class TwoDimension : public Component {
 
  private:
   void PlacePoint(SceneObject* measuringPoint);
+  void Discard();
 };
 
 // An older area tool kept for scenes that carry it: collects left-trigger points, builds nothing.
 class TwoDimensionFail : public Component {
+  HS_COMPONENT(TwoDimensionFail)
  public:
-  const char* TypeName() const override { return "TwoDimensionFail"; }
-  void Describe(Value& out) const override;
   void LateUpdate() override;
 
   bool enable = false;

@@ -141,7 +141,12 @@ void TwoDimension2::IsVertexEar(const VertexRef& v, const std::vector<VertexRef>
   earVertices.push_back(v);
 }
 
-void TwoDimension2::Describe(Value& out) const {
+HS_DEFINE_COMPONENT(TwoDimension2)
+void TwoDimension2::Declare(ClassBuilder<TwoDimension2>& c) {
+  c.Field("moreTriangles", &Self::TrianglePositions);
+}
+
+Value TwoDimension2::TrianglePositions() const {
   Value list = Value::Array();
   for (const auto& t : moreTriangles) {
     Value tri = Value::Array();
@@ -149,7 +154,7 @@ void TwoDimension2::Describe(Value& out) const {
       for (const auto& v : {t->v1, t->v2, t->v3}) tri.Push(v ? Value::Vec(v->position) : Value::Null());
     list.Push(std::move(tri));
   }
-  out.Set("moreTriangles", std::move(list));
+  return list;
 }
 
 }  // namespace hs

@@ -9,14 +9,14 @@
 
 #include "measure/area/polygon_records.h"
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 
 namespace hs {
 
 class TwoDimension2 : public Component {
+  HS_COMPONENT(TwoDimension2)
  public:
-  const char* TypeName() const override { return "TwoDimension2"; }
-  void Describe(Value& out) const override;
   void Start() override { moreTriangles = TriangulateConvexPolygon(BuildTestOutline()); }
 
   // The fan of the test outline, filled before the first frame.
@@ -42,6 +42,8 @@ class TwoDimension2 : public Component {
 
  private:
   friend struct TwoDimension2TestAccess;
+  // The corners of each triangle of moreTriangles, as the description shows them.
+  Value TrianglePositions() const;
 
   // Sets isReflex (clockwise or straight corner) or isConvex (counter-clockwise corner) from
   // the (x, z) points of prevVertex, v and nextVertex. A vertex without both links is reflex.

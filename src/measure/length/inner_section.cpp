@@ -9,11 +9,12 @@ void InnerSection::SetTexts(const std::string& text) {
   if (TextLabel* b = backLabel.get()) b->SetText(text);
 }
 
-void InnerSection::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("frontLabel", e.RefValue(frontLabel));
-  out.Set("backLabel", e.RefValue(backLabel));
-  out.Set("canvasPivot", e.RefValue(canvasPivot));
+HS_DEFINE_COMPONENT(InnerSection)
+void InnerSection::Declare(ClassBuilder<InnerSection>& c) {
+  c
+      .HS_FIELD(frontLabel)
+      .HS_FIELD(backLabel)
+      .HS_FIELD(canvasPivot);
 }
 
 }  // namespace hs

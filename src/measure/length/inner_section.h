@@ -3,15 +3,15 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/scene_object.h"
 #include "platform/visuals.h"
 
 namespace hs {
 
 class InnerSection : public Component {
+  HS_COMPONENT(InnerSection)
  public:
-  const char* TypeName() const override { return "InnerSection"; }
-  void Describe(Value& out) const override;
 
   Ref<TextLabel> frontLabel;
   Ref<TextLabel> backLabel;

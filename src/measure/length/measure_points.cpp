@@ -28,13 +28,14 @@ void MeasurePoints::Update() {
     if (!m->Position().Identical(r)) m->SetPosition(r);
 }
 
-void MeasurePoints::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("settings", e.RefValue(settings));
-  out.Set("controllerPointLeft", e.RefValue(controllerPointLeft));
-  out.Set("controllerPointRight", e.RefValue(controllerPointRight));
-  out.Set("measurePointLeft", e.RefValue(measurePointLeft));
-  out.Set("measurePointRight", e.RefValue(measurePointRight));
+HS_DEFINE_COMPONENT(MeasurePoints)
+void MeasurePoints::Declare(ClassBuilder<MeasurePoints>& c) {
+  c
+      .HS_FIELD(settings)
+      .HS_FIELD(controllerPointLeft)
+      .HS_FIELD(controllerPointRight)
+      .HS_FIELD(measurePointLeft)
+      .HS_FIELD(measurePointRight);
 }
 
 }  // namespace hs

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/scene_object.h"
 
 namespace hs {
@@ -10,9 +11,8 @@ namespace hs {
 class Settings;
 
 class MeasurePoints : public Component {
+  HS_COMPONENT(MeasurePoints)
  public:
-  const char* TypeName() const override { return "MeasurePoints"; }
-  void Describe(Value& out) const override;
   void Start() override;
   void Update() override;
 

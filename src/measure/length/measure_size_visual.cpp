@@ -1,5 +1,6 @@
 #include "measure/length/measure_size_visual.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "measure/length/flatten_rotation.h"
@@ -24,11 +25,12 @@ void MeasureSizeVisual::SetPivot(SceneObject* section, Quat rotation) {
 // direction, so only the new marks change), and a pivot that is a direct child of its mark takes
 // the local turn computed once per update instead of a world rotation of its own.
 void MeasureSizeVisual::PlaceMark(size_t i, Vec3 position, Quat along, Quat pivotWorld,
-                                  Quat pivotLocal) {
+                                  Quat pivotLocal, bool placePivot) {
   SceneObject* section = innerSections[i].get();
   if (!section) return;
   if (!section->Position().Identical(position) || !section->Rotation().Identical(along))
     section->SetPose(position, along);
+  if (!placePivot) return;
   SceneObject* pivot = i < innerPivots_.size() ? innerPivots_[i].get() : nullptr;
   if (!pivot) return;
   if (pivot->Parent() == section) {
@@ -70,6 +72,8 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
         innerSections.emplace_back(section);
         InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
         innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
+        if (pair && pair->canvasPivot && pair->canvasPivot->Parent() != section)
+          pivotsDirect_ = false;
         if (flat) pivot = flatPivot;
         if (pair) {
           pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
@@ -85,6 +89,7 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
           innerPivots_.erase(innerPivots_.begin() + k);
         engine().Destroy(gone);
       }
+      pivotsPlaced_ = std::min(pivotsPlaced_, innerSections.size());
     }
     lastSections = sections;
   }
@@ -95,24 +100,45 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   if (flat) p = flatPivot;
   SetPivot(startSection.get(), p);
   SetPivot(endSection.get(), p);
-  const Quat pivotLocal = (along.Conjugate() * p).Normalized();
-  for (size_t i = 0; i < innerSections.size(); ++i)
-    PlaceMark(i, start + direction * (spacing * static_cast<float>(i + 1)), along, p, pivotLocal);
+  // Marks created above already stand where they belong; the others move only when the start,
+  // the direction, the spacing or the label turn changed.
+  const bool moved = !placed_ || !start.Identical(placedStart_) ||
+                     !direction.Identical(placedDirection_) || spacing != placedSpacing_ ||
+                     !p.Identical(placedPivot_);
+  if (moved) {
+    const Quat pivotLocal = (along.Conjugate() * p).Normalized();
+    // A pivot that is not its mark's own child follows the mark's world turn and is set anew.
+    const size_t samePivots =
+        placed_ && pivotsDirect_ && pivotLocal.Identical(placedPivotLocal_) ? pivotsPlaced_ : 0;
+    for (size_t i = 0; i < innerSections.size(); ++i)
+      PlaceMark(i, start + direction * (spacing * static_cast<float>(i + 1)), along, p, pivotLocal,
+                i >= samePivots);
+    placed_ = true;
+    placedStart_ = start;
+    placedDirection_ = direction;
+    placedSpacing_ = spacing;
+    placedPivot_ = p;
+    placedPivotLocal_ = pivotLocal;
+    pivotsPlaced_ = innerSections.size();
+  }
   lastStop = stop;
 }
 
-void MeasureSizeVisual::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("sectionsParent", e.RefValue(sectionsParent));
-  out.Set("cylinderParent", e.RefValue(cylinderParent));
-  out.Set("cylinder", e.RefValue(cylinder));
-  out.Set("startSection", e.RefValue(startSection));
-  out.Set("endSection", e.RefValue(endSection));
-  out.Set("innerSections", e.RefList(innerSections));
-  out.Set("lastSections", Value::Int(lastSections));
-  out.Set("lastStop", Value::Vec(lastStop));
-  out.Set("sections", Value::Int(sections));
-  out.Set("direction", Value::Vec(direction));
+HS_DEFINE_COMPONENT(MeasureSizeVisual)
+void MeasureSizeVisual::Declare(ClassBuilder<MeasureSizeVisual>& c) {
+  c
+      .HS_FIELD(sectionsParent)
+      .HS_FIELD(cylinderParent)
+      .HS_FIELD(cylinder)
+      .HS_FIELD(frontCanvas)
+      .HS_FIELD(backCanvas)
+      .HS_FIELD(startSection)
+      .HS_FIELD(endSection)
+      .HS_FIELD(innerSections)
+      .HS_FIELD(lastSections)
+      .HS_FIELD(lastStop)
+      .HS_FIELD(sections)
+      .HS_FIELD(direction);
 }
 
 }  // namespace hs

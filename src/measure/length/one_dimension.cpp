@@ -42,13 +42,18 @@ void OneDimension::LateUpdate() {
       const Hand dominant = DominantHand();
       if ((Pressed(ButtonsList::cancel, dominant) || forceRightAButton) && canClick) {
         engine().Destroy(currentlyEditing);
+        RaiseDiscardedTape();
         currentlyEditing = nullptr;
         return;
       }
       if (SceneObject* point = DominantPoint())
         UpdateTape(currentlyEditing.get(), initialPoint, point->Position());
-      if ((Pressed(ButtonsList::startStop, dominant) || forceRightTrigger) && canClick)
-        currentlyEditing = nullptr;  // fixed where this frame's stretch left it
+      if ((Pressed(ButtonsList::startStop, dominant) || forceRightTrigger) && canClick) {
+        // Fixed where this frame's stretch left it.
+        Raise(MeasurementKind::Tape, MeasurementPhase::Fixed, currentlyEditing,
+              TapeLabel(currentlyEditing.get()));
+        currentlyEditing = nullptr;
+      }
     }
   }
   forceRightTrigger = forceRightGrip = forceRightAButton = false;
@@ -68,6 +73,7 @@ bool OneDimension::ChainStep() {
   }
   if (Pressed(ButtonsList::cancel, dominant) || forceRightAButton) {
     engine().Destroy(currentlyEditing);
+    RaiseDiscardedTape();
     currentlyEditing = nullptr;
     DiscardChain();
     return false;
@@ -75,6 +81,10 @@ bool OneDimension::ChainStep() {
   if (SceneObject* tape = currentlyEditing.get())
     if (SceneObject* point = DominantPoint()) UpdateTape(tape, initialPoint, point->Position());
   if (Pressed(ButtonsList::startStop, dominant) || forceRightTrigger) {
+    if (currentlyEditing)
+      Raise(MeasurementKind::ChainSegment, MeasurementPhase::Fixed, currentlyEditing,
+            TapeLabel(currentlyEditing.get()));
+    Raise(MeasurementKind::Chain, MeasurementPhase::Finished, currentMultiEditVisual, ChainTotal());
     allMultiEditVisuals.insert(allMultiEditVisuals.end(), multiEditVisuals.begin(),
                                multiEditVisuals.end());
     multiEditVisuals.clear();
@@ -97,7 +107,12 @@ void OneDimension::StartMeasure(bool leftHand) {
   if (!source) return;
   initialPoint = source->Position();
   if (multiOneDimension) {
-    if (currentlyEditingMulti) multiEditVisuals.push_back(currentlyEditing);
+    if (currentlyEditingMulti) {
+      if (currentlyEditing)
+        Raise(MeasurementKind::ChainSegment, MeasurementPhase::Fixed, currentlyEditing,
+              TapeLabel(currentlyEditing.get()));
+      multiEditVisuals.push_back(currentlyEditing);
+    }
     currentlyEditing = nullptr;
   }
   SceneObject* tape = engine().Instantiate(tapeTemplate, initialPoint, Quat::Identity(), &object());
@@ -118,6 +133,7 @@ void OneDimension::StartMeasure(bool leftHand) {
     visual->settings = settings;
     visual->NewVisuals(initialPoint);
   }
+  if (!multiOneDimension) Raise(MeasurementKind::Tape, MeasurementPhase::Started, currentlyEditing);
   if (multiOneDimension) {
     multiPoints.push_back(initialPoint);
     if (!currentlyEditingMulti) {
@@ -127,10 +143,14 @@ void OneDimension::StartMeasure(bool leftHand) {
       currentMultiEditMeasureSizeVisual =
           currentMultiEditVisual ? currentMultiEditVisual->GetComponent<InnerSection>() : nullptr;
       currentlyEditingMulti = true;
-      chainRecords.push_back({currentMultiEditVisual, {}});
+      chainRecords.push_back({currentMultiEditVisual, {}, {}});
+      Raise(MeasurementKind::Chain, MeasurementPhase::Started, currentMultiEditVisual);
     }
-    if (!chainRecords.empty() && chainRecords.back().label == currentMultiEditVisual)
+    Raise(MeasurementKind::ChainSegment, MeasurementPhase::Started, currentlyEditing);
+    if (!chainRecords.empty() && chainRecords.back().label == currentMultiEditVisual) {
       chainRecords.back().points.push_back(initialPoint);
+      chainRecords.back().segments.push_back(currentlyEditing);
+    }
     float sum = 0;
     for (size_t i = 1; i < multiPoints.size(); ++i)
       sum += Distance(multiPoints[i], multiPoints[i - 1]);
@@ -172,23 +192,25 @@ void OneDimension::UpdateTape(SceneObject* tape, Vec3 initial, Vec3 final) {
     if (AudioPlayer* a = soundEffectAudioSource.get()) a->Play();
   }
 
-  for (size_t i = 0; i < tape->Children().size(); ++i) {
-    SceneObject* child = tape->Children()[i].get();
-    const std::string& name = child->Name();
-    if (name == "CylinderParent") {
-      Vec3 s = child->LocalScale();
-      child->SetLocalScale({s.x, s.y, distance * 0.5f});
-      child->SetPosition(initial);
-      child->LookAt(final);
-    } else if (name == "FrontCanvas" || name == "BackCanvas") {
-      child->SetPosition(initial + (final - initial));
-      if (!final.IsZero())
-        child->SetRotation(settings->showMeasurementsFlat() ? FlattenRotation::Flatten(initial, final)
-                                                            : Quat::LookRotation(final));
-      child->Rotate({0, name == "FrontCanvas" ? -90.0f : 90.0f, 0});
-      child->Translate({0, 0.2f, 0});
-      UpdateDistanceLabel(child, distance);
-    }
+  // The tape's parts, in the order the template builds them: the cylinder, then the two end
+  // labels, which sit at the end point, upright or facing away from the origin.
+  MeasureSizeVisual* parts = tape->GetComponent<MeasureSizeVisual>();
+  if (SceneObject* cyl = parts ? parts->cylinderParent.get() : nullptr) {
+    Vec3 s = cyl->LocalScale();
+    cyl->SetLocalScale({s.x, s.y, distance * 0.5f});
+    cyl->SetPosition(initial);
+    cyl->LookAt(final);
+  }
+  for (SceneObject* canvas : {parts ? parts->frontCanvas.get() : nullptr,
+                              parts ? parts->backCanvas.get() : nullptr}) {
+    if (!canvas) continue;
+    canvas->SetPosition(initial + (final - initial));
+    if (!final.IsZero())
+      canvas->SetRotation(settings->showMeasurementsFlat() ? FlattenRotation::Flatten(initial, final)
+                                                           : Quat::LookRotation(final));
+    canvas->Rotate({0, canvas == parts->frontCanvas.get() ? -90.0f : 90.0f, 0});
+    canvas->Translate({0, 0.2f, 0});
+    UpdateDistanceLabel(canvas, distance);
   }
   if (currentlyEditingMulti) UpdateMultiMeasurement(final);
 }
@@ -229,6 +251,7 @@ Vec3 OneDimension::GetMultiCenter() {
 
 void OneDimension::DiscardChain() {
   engine().Destroy(currentMultiEditVisual);
+  Raise(MeasurementKind::Chain, MeasurementPhase::Discarded, currentMultiEditVisual);
   for (auto& o : multiEditVisuals) engine().Destroy(o);
   multiEditVisuals.clear();
   multiPoints.clear();
@@ -240,13 +263,41 @@ void OneDimension::EnableMeasuring(bool b) {
   enable = b;
   if (b) return;
   engine().Destroy(currentlyEditing);
+  RaiseDiscardedTape();
   currentlyEditing = nullptr;
   if (currentlyEditingMulti) DiscardChain();
 }
 
 void OneDimension::ClearTapes() {
+  const bool stretching = static_cast<bool>(currentlyEditing);
   for (auto& t : tapes) engine().Destroy(t);
   tapes.clear();
+  if (stretching) RaiseDiscardedTape();
+}
+
+void OneDimension::RaiseDiscardedTape() {
+  // Raised once per tape: the reference still names it (gone or not) until the caller drops it.
+  if (!currentlyEditing.WasSet() || discardedRaised_.SameTarget(currentlyEditing)) return;
+  discardedRaised_ = currentlyEditing;
+  Raise(currentlyEditingMulti ? MeasurementKind::ChainSegment : MeasurementKind::Tape,
+        MeasurementPhase::Discarded, currentlyEditing);
+}
+
+void OneDimension::Raise(MeasurementKind kind, MeasurementPhase phase,
+                         const Ref<SceneObject>& object, std::string label) {
+  measurementEvents.Invoke(MeasurementEvent{kind, phase, object, {}, std::move(label)});
+}
+
+std::string OneDimension::TapeLabel(const SceneObject* tape) {
+  const MeasureSizeVisual* parts = tape ? tape->GetComponent<MeasureSizeVisual>() : nullptr;
+  const SceneObject* canvas = parts ? parts->frontCanvas.get() : nullptr;
+  const TextLabel* label = canvas ? canvas->GetComponentInChildren<TextLabel>() : nullptr;
+  return label ? label->text() : std::string();
+}
+
+std::string OneDimension::ChainTotal() const {
+  const InnerSection* pair = currentMultiEditMeasureSizeVisual.get();
+  return pair && pair->frontLabel ? pair->frontLabel->text() : std::string();
 }
 
 void OneDimension::ClearMultiTapes() {
@@ -254,39 +305,43 @@ void OneDimension::ClearMultiTapes() {
   allMultiEditVisuals.clear();
 }
 
-void OneDimension::Describe(Value& out) const {
-  const Engine& e = engine();
-  out.Set("enable", Value::Bool(enable));
-  out.Set("multiOneDimension", Value::Bool(multiOneDimension));
-  out.Set("canClick", Value::Bool(canClick));
-  out.Set("soundEffectBetweenDistance", Value::Float(soundEffectBetweenDistance));
-  out.Set("soundEffectWaitTime", Value::Float(soundEffectWaitTime));
-  out.Set("forceRightTrigger", Value::Bool(forceRightTrigger));
-  out.Set("forceRightGrip", Value::Bool(forceRightGrip));
-  out.Set("forceRightAButton", Value::Bool(forceRightAButton));
-  out.Set("leftController", e.RefValue(leftController));
-  out.Set("rightController", e.RefValue(rightController));
-  out.Set("soundEffectAudioSource", e.RefValue(soundEffectAudioSource));
-  out.Set("anglesCalc", e.RefValue(anglesCalc));
-  out.Set("followCamera", e.RefValue(followCamera));
-  out.Set("settings", e.RefValue(settings));
-  out.Set("tapes", e.RefList(tapes));
-  out.Set("currentlyEditing", e.RefValue(currentlyEditing));
-  out.Set("currentlyEditingMeasureSizeVisual", e.RefValue(currentlyEditingMeasureSizeVisual));
-  out.Set("currentlyEditingCylinderTransform", e.RefValue(currentlyEditingCylinderTransform));
-  out.Set("initialPoint", Value::Vec(initialPoint));
-  out.Set("lastFinal", Value::Vec(lastFinal));
-  out.Set("lastDistanceLength", Value::Float(lastDistanceLength));
-  out.Set("lastDistanceTime", Value::Float(lastDistanceTime));
-  out.Set("currentlyEditingMulti", Value::Bool(currentlyEditingMulti));
-  out.Set("multiPoints", Value::Vecs(multiPoints));
-  out.Set("multiStop", Value::Vec(multiStop));
-  out.Set("multiCenter", Value::Vec(multiCenter));
-  out.Set("currentMultiEditVisual", e.RefValue(currentMultiEditVisual));
-  out.Set("currentMultiEditDistance", Value::Float(currentMultiEditDistance));
-  out.Set("currentMultiEditFullDistance", Value::Float(currentMultiEditFullDistance));
-  out.Set("multiEditVisuals", e.RefList(multiEditVisuals));
-  out.Set("allMultiEditVisuals", e.RefList(allMultiEditVisuals));
+HS_DEFINE_COMPONENT(OneDimension)
+void OneDimension::Declare(ClassBuilder<OneDimension>& c) {
+  c
+      .HS_FIELD(enable).HS_SETTER(EnableMeasuring)
+      .HS_FIELD(multiOneDimension).HS_SETTER(EnableMultiMeasuring)
+      .HS_FIELD(canClick)
+      .HS_FIELD(soundEffectBetweenDistance)
+      .HS_FIELD(soundEffectWaitTime)
+      .HS_FIELD(forceRightTrigger)
+      .HS_FIELD(forceRightGrip)
+      .HS_FIELD(forceRightAButton)
+      .HS_FIELD(leftController)
+      .HS_FIELD(rightController)
+      .HS_FIELD(soundEffectAudioSource)
+      .HS_FIELD(anglesCalc)
+      .HS_FIELD(followCamera)
+      .HS_FIELD(settings)
+      .HS_FIELD(tapes)
+      .HS_FIELD(currentlyEditing)
+      .HS_FIELD(currentlyEditingMeasureSizeVisual)
+      .HS_FIELD(currentlyEditingCylinderTransform)
+      .HS_FIELD(initialPoint)
+      .HS_FIELD(lastFinal)
+      .HS_FIELD(lastDistanceLength)
+      .HS_FIELD(lastDistanceTime)
+      .HS_FIELD(currentlyEditingMulti)
+      .HS_FIELD(multiPoints)
+      .HS_FIELD(multiStop)
+      .HS_FIELD(multiCenter)
+      .HS_FIELD(currentMultiEditVisual)
+      .HS_FIELD(currentMultiEditDistance)
+      .HS_FIELD(currentMultiEditFullDistance)
+      .HS_FIELD(multiEditVisuals)
+      .HS_FIELD(allMultiEditVisuals)
+      .HS_FIELD(tapeTemplate)
+      .HS_FIELD(multiEditVisualTemplate);
+  c.HS_OP(ClearTapes).HS_OP(ClearMultiTapes);
 }
 
 }  // namespace hs

@@ -10,8 +10,10 @@
 
 #include <vector>
 
+#include "measure/measurement.h"
 #include "platform/audio.h"
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/scene_object.h"
 #include "platform/template.h"
@@ -24,9 +26,8 @@ class InnerSection;
 enum class Hand;
 
 class OneDimension : public Component {
+  HS_COMPONENT(OneDimension)
  public:
-  const char* TypeName() const override { return "OneDimension"; }
-  void Describe(Value& out) const override;
   void Start() override;
   void LateUpdate() override;
 
@@ -73,8 +74,12 @@ class OneDimension : public Component {
   struct ChainRecord {
     Ref<SceneObject> label;
     std::vector<Vec3> points;
+    std::vector<Ref<SceneObject>> segments;
   };
   std::vector<ChainRecord> chainRecords;
+
+  // Started, fixed, finished and discarded tapes, chain segments and chains.
+  MeasurementEvents measurementEvents;
 
   // --- operations ---
   void EnableMeasuring(bool b);
@@ -95,6 +100,14 @@ class OneDimension : public Component {
   SceneObject* DominantPoint() const;
   void DiscardChain();
   std::string LengthTextOf(float distance) const;
+  // The tape or segment being stretched is dropped (destroyed by the caller or already gone).
+  void RaiseDiscardedTape();
+  void Raise(MeasurementKind kind, MeasurementPhase phase, const Ref<SceneObject>& object,
+             std::string label = {});
+  // What the end label of a tape shows.
+  static std::string TapeLabel(const SceneObject* tape);
+  std::string ChainTotal() const;
+  Ref<SceneObject> discardedRaised_;
 };
 
 }  // namespace hs

@@ -67,7 +67,7 @@ TEST_F(AreaToolTest, FloorTriangleIsNamedLabelledAndLogged) {
   const Mesh& m = MeshOf(area);
   EXPECT_EQ(m.vertices, (Points{{0, 0, 0}, {1, 0, 0}, {0, 0, 2}}));
   EXPECT_EQ(m.triangles.size(), 3u);
-  EXPECT_EQ(area->GetComponent<Renderer>()->material, "measured");
+  EXPECT_EQ(area->GetComponent<Renderer>()->material(), "measured");
   EXPECT_TRUE(Near(LabelPosition(area), {1.0f / 3, 0, 2.0f / 3}));
   // The unhalved vector sum, once for each label.
   EXPECT_EQ(LogCount("Area(): vector sum (0, 2, 0)"), 2u);
