@@ -2,8 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
+#include "measure/length/float_extensions.h"
+#include "measure/length/inner_section.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
 #include "platform/engine.h"
@@ -63,6 +66,54 @@ void BM_TapeStretch1000MarksMove(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TapeStretch1000MarksMove);
+
+// Creating one ruler mark as a growing tape does: the mark template instantiated at its place
+// under the tape's marks, its two labels written, its label pivot turned. The marks are
+// destroyed in batches outside the timing.
+void BM_TapeMarkCreate(benchmark::State& state) {
+  StretchedTape s({0.5f, 1, 0});
+  hs::MeasureSizeVisual& visual = *s.tool.currentlyEditingMeasureSizeVisual;
+  const hs::Quat turn = hs::Quat::Euler(0, 180, 0);
+  std::vector<hs::SceneObject*> made;
+  made.reserve(1000);
+  int k = 0;
+  for (auto _ : state) {
+    hs::SceneObject* mark = s.e.Instantiate(visual.sectionTemplate, {static_cast<float>(++k), 1, 0},
+                                            hs::Quat::Identity(), visual.sectionsParent.get());
+    hs::InnerSection* pair = mark->GetComponent<hs::InnerSection>();
+    pair->SetTexts(hs::MarkText(k, "m"));
+    pair->canvasPivot->SetLocalRotation(turn);
+    made.push_back(mark);
+    if (made.size() == 1000) {
+      state.PauseTiming();
+      for (hs::SceneObject* m : made) s.e.Destroy(m);
+      made.clear();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_TapeMarkCreate);
+
+// A tape growing by one mark per update, as when its end passes the next metre: one mark is
+// created and the end mark moves; the others stay. Every 1000 marks the tape shrinks back
+// outside the timing.
+void BM_TapeGrowByOneMark(benchmark::State& state) {
+  StretchedTape s({0.5f, 1, 0});
+  hs::MeasureSizeVisual& visual = *s.tool.currentlyEditingMeasureSizeVisual;
+  int marks = 0;
+  for (auto _ : state) {
+    ++marks;
+    const float end = static_cast<float>(marks) + 0.5f;
+    visual.UpdateDistance(end, s.start, {end, 1, 0});
+    if (marks == 1000) {
+      state.PauseTiming();
+      visual.UpdateDistance(0.5f, s.start, {0.5f, 1, 0});
+      marks = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_TapeGrowByOneMark);
 
 // A whole frame while one short tape is being stretched, with `state.range(0)` fixed tapes of
 // 100 marks each standing in the room (0 or 100: 10,000 idle marks).

@@ -18,6 +18,9 @@ namespace hs {
 
 namespace {
 
+// A half turn about the vertical: the back label of a pair faces the other way.
+const Quat kHalfTurn = Quat::Euler(0, 180, 0);
+
 TextLabel* AddLabel(Engine& e, SceneObject* parent, const std::string& name, Vec3 localPos,
                     Quat localRot, const std::string& text) {
   SceneObject* o = e.CreateObject(name, parent);
@@ -34,7 +37,7 @@ InnerSection* AddLabelPair(Engine& e, SceneObject* root, float height) {
   pair->canvasPivot = pivot;
   pair->frontLabel = AddLabel(e, pivot, "FrontLabel", {0, height, 0}, Quat::Identity(), "");
   pair->backLabel =
-      AddLabel(e, pivot, "BackLabel", {0, height, 0}, Quat::Euler(0, 180, 0), "");
+      AddLabel(e, pivot, "BackLabel", {0, height, 0}, kHalfTurn, "");
   return pair;
 }
 
@@ -121,7 +124,7 @@ Template AreaMeasurementTemplate() {
             canvas->AddComponent<Panel>()->SetSize({0.3f, 0.1f});
             labels->canvas = canvas;
             labels->frontText = AddLabel(e, canvas, "FrontText", {}, Quat::Identity(), "");
-            labels->backText = AddLabel(e, canvas, "BackText", {}, Quat::Euler(0, 180, 0), "");
+            labels->backText = AddLabel(e, canvas, "BackText", {}, kHalfTurn, "");
             return root;
           }};
 }
@@ -162,7 +165,7 @@ Template AngleTemplate() {
             SceneObject* moveText = e.CreateObject("MoveText", root);
             a->moveText = moveText;
             a->frontText = AddLabel(e, moveText, "FrontText", {}, Quat::Identity(), "");
-            a->backText = AddLabel(e, moveText, "BackText", {}, Quat::Euler(0, 180, 0), "");
+            a->backText = AddLabel(e, moveText, "BackText", {}, kHalfTurn, "");
             a->angleFollow = Marker(e, root, "AngleFollow", 0.015f, Color(1, 1, 1, 1));
             a->anglePointTemplate = point;
             a->debugPoint = e.CreateObject("DebugPoint", root);

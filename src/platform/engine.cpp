@@ -144,7 +144,7 @@ SceneObject* Engine::FindByPath(const std::string& path) const {
     if (o->SiblingIndex() > 0) s += "[" + std::to_string(o->SiblingIndex()) + "]";
     return s;
   };
-  const std::vector<std::unique_ptr<SceneObject>>* level = &roots_;
+  const ChildList* level = &roots_;
   SceneObject* found = nullptr;
   for (const std::string& part : parts) {
     found = nullptr;

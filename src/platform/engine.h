@@ -72,7 +72,7 @@ class Engine {
   // Objects destroyed from a destroy call are freed when the outermost Destroy returns.
   void Destroy(SceneObject* obj);
   void Destroy(const Ref<SceneObject>& obj) { Destroy(obj.get()); }
-  const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+  const ChildList& Roots() const { return roots_; }
   // The object's path (see SceneObject::Path); empty for none.
   std::string PathOf(const SceneObject* obj) const { return obj ? obj->Path() : std::string(); }
   SceneObject* FindByPath(const std::string& path) const;
@@ -152,7 +152,7 @@ class Engine {
   Headset headset_;
   std::mt19937 rng_{12345};
 
-  std::vector<std::unique_ptr<SceneObject>> roots_;
+  ChildList roots_;
   detail::SiblingCounters rootCounters_;
   int buildDepth_ = 0;
   std::vector<Ref<Component>> pendingAwake_;

@@ -61,7 +61,9 @@ class Ref {
 
   T* get() const {
     if (gen_ == 0) return nullptr;
-    return static_cast<T*>(Entity::Resolve(slot_, gen_));
+    // A reference that was set names a slot that exists: the table never shrinks.
+    const detail::Slot& s = detail::g_slots[slot_];
+    return s.gen == gen_ ? static_cast<T*>(s.entity) : nullptr;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }

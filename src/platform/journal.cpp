@@ -8,7 +8,10 @@
 namespace hs {
 
 ChangeJournal::~ChangeJournal() {
-  for (JournalReader* r : readers_) r->journal_ = nullptr;
+  for (JournalReader* r : readers_) {
+    r->journal_ = nullptr;
+    --detail::g_openJournalReaders;
+  }
 }
 
 void ChangeJournal::Append(SceneObject& obj, uint8_t flags) {
@@ -63,12 +66,14 @@ ChangeSet ChangeJournal::Since(Token token) const {
 }
 
 void ChangeJournal::Attach(JournalReader* r) {
+  ++detail::g_openJournalReaders;
   readers_.push_back(r);
   r->position_ = Now();
   epoch_ = Now();
 }
 
 void ChangeJournal::Detach(JournalReader* r) {
+  --detail::g_openJournalReaders;
   readers_.erase(std::remove(readers_.begin(), readers_.end(), r), readers_.end());
   Trim();
 }

@@ -56,6 +56,12 @@ struct ChangeSet {
 
 class JournalReader;
 
+namespace detail {
+// Readers open in any engine of the process: while there are none, the engine layer may take
+// shortcuts that skip recording altogether.
+inline int g_openJournalReaders = 0;
+}  // namespace detail
+
 class ChangeJournal {
  public:
   // A position in the journal: what was recorded before it is known to whoever holds it.

@@ -8,7 +8,7 @@ namespace hs {
 
 namespace detail {
 
-int ArriveAmong(const std::vector<std::unique_ptr<SceneObject>>& siblings,
+int ArriveAmong(const ChildList& siblings,
                 SiblingCounters& counters, const SceneObject* self, const std::string& name) {
   if (counters) {
     for (auto it = counters->rbegin(); it != counters->rend(); ++it)
@@ -162,6 +162,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 void SceneObject::InvalidateChildren() {
   ChangeJournal& j = engine_->journal();
   if (!j.Recording()) {
+    if (childrenDirty_) return;
     // A dirty child's subtree is dirty already.
     for (auto& c : children_) {
       if (!c->worldDirty_) {
@@ -169,6 +170,7 @@ void SceneObject::InvalidateChildren() {
         c->InvalidateChildren();
       }
     }
+    childrenDirty_ = true;
     return;
   }
   // While a mirror reads the journal, a dirty child still has to be recorded as moved once in
@@ -179,10 +181,10 @@ void SceneObject::InvalidateChildren() {
     j.Record(*c, kJournalMoved);
     c->InvalidateChildren();
   }
+  childrenDirty_ = true;
 }
 
-void SceneObject::UpdateWorld() const {
-  if (!worldDirty_) return;
+void SceneObject::RecomputeWorld() const {
   if (parent_) {
     parent_->UpdateWorld();
     worldPosition_ = parent_->worldPosition_ +
@@ -195,6 +197,8 @@ void SceneObject::UpdateWorld() const {
     worldScale_ = localScale_;
   }
   worldDirty_ = false;
+  plainKnown_ = false;
+  if (parent_) parent_->childrenDirty_ = false;
 }
 
 void SceneObject::SetLocalPosition(Vec3 p) {
@@ -250,16 +254,17 @@ void SceneObject::SetRotation(Quat q) {
   UpdateWorld();
   localRotation_ = parent_ ? (parent_->Rotation().Conjugate() * q).Normalized() : q;
   worldRotation_ = q;
+  plainKnown_ = false;
   Touch(kJournalMoved);
   InvalidateChildren();
 }
 
-void SceneObject::SetPose(Vec3 p, Quat q) {
+void SceneObject::SetPoseSlow(Vec3 p, Quat q) {
   if (parent_) {
     parent_->UpdateWorld();
     const Quat& pr = parent_->worldRotation_;
     const Vec3& ps = parent_->worldScale_;
-    if (pr.Identical(Quat::Identity()) && ps.Identical(Vec3::One())) {
+    if (parent_->PlainWorld()) {
       // The common case (marks under an unturned tape): no rotation to undo.
       localPosition_ = p - parent_->worldPosition_;
       localRotation_ = q;
@@ -278,6 +283,8 @@ void SceneObject::SetPose(Vec3 p, Quat q) {
   worldPosition_ = p;
   worldRotation_ = q;
   worldDirty_ = false;
+  plainKnown_ = false;
+  if (parent_) parent_->childrenDirty_ = false;
   Touch(kJournalMoved);
   InvalidateChildren();
 }

@@ -14,10 +14,16 @@
 #include "platform/handle.h"
 #include "platform/journal.h"
 #include "platform/math.h"
+#include "platform/small_vector.h"
 
 namespace hs {
 
 class Engine;
+
+class SceneObject;
+// Children and components: most objects have one or two, kept without a heap block.
+using ChildList = SmallVector<std::unique_ptr<SceneObject>, 2>;
+using ComponentList = SmallVector<std::unique_ptr<Component>, 2>;
 
 namespace detail {
 void RegisterComponent(Engine& e, Component* c, unsigned moments);
@@ -51,7 +57,7 @@ class SceneObject : public Entity {
   void SetActive(bool active);
 
   SceneObject* Parent() const { return parent_; }
-  const std::vector<std::unique_ptr<SceneObject>>& Children() const { return children_; }
+  const ChildList& Children() const { return children_; }
   // Direct child by name (the first one), or nullptr.
   SceneObject* Find(std::string_view name) const;
   // Moves this object under `parent` (nullptr: a root). With keepWorld, the world pose stays.
@@ -72,7 +78,27 @@ class SceneObject : public Entity {
   Vec3 LossyScale() const { UpdateWorld(); return worldScale_; }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
-  void SetPose(Vec3 p, Quat q);
+  void SetPose(Vec3 p, Quat q) {
+    // The common case of many marks under one unturned parent, inline: the parent is clean,
+    // unturned and unscaled, no mirror reads the journal, and the descendants are stale already.
+    if (parent_ && !parent_->worldDirty_ && parent_->PlainWorld() &&
+        detail::g_openJournalReaders == 0 && (childrenDirty_ || children_.empty())) {
+      localPosition_ = p - parent_->worldPosition_;
+      localRotation_ = q;
+      worldPosition_ = p;
+      worldRotation_ = q;
+      worldScale_ = localScale_;
+      worldDirty_ = false;
+      plainKnown_ = false;
+      parent_->childrenDirty_ = false;
+      return;
+    }
+    SetPoseSlow(p, q);
+  }
+  // Poses many objects at once, as SetPose on each would: the i-th (when it lives) at
+  // position(i) with `rotation`. Objects that share a parent pay for its checks once.
+  template <class F>
+  static void SetPoses(const Ref<SceneObject>* objects, size_t n, Quat rotation, F&& position);
   Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
   Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
@@ -110,7 +136,7 @@ class SceneObject : public Entity {
       if (T* t = ch->GetComponentInChildren<T>(activeOnly)) return t;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const ComponentList& Components() const { return components_; }
 
   // Records a change of what this object shows (flags of JournalFlag) in the change journal.
   // The engine layer's setters call it; a component that changes what its object shows in a
@@ -130,30 +156,78 @@ class SceneObject : public Entity {
   void InvalidateChildren();
   // Records this object and every descendant (a change that the whole subtree shows).
   void TouchSubtree(uint8_t flags);
-  void UpdateWorld() const;
+  void UpdateWorld() const {
+    if (worldDirty_) RecomputeWorld();
+  }
+  void RecomputeWorld() const;
+  void SetPoseSlow(Vec3 p, Quat q);
+  // Whether the (clean) world rotation is the identity and the world scale one, so that a
+  // child's local pose is its world pose less this position.
+  bool PlainWorld() const {
+    if (!plainKnown_) {
+      plain_ = worldRotation_.Identical(Quat::Identity()) && worldScale_.Identical(Vec3::One());
+      plainKnown_ = true;
+    }
+    return plain_;
+  }
 
+  // What a move reads and writes lies together, first.
   Engine* engine_;
-  std::string name_;
-  int siblingIndex_ = 0;
-  bool active_ = true;
-  mutable bool worldDirty_ = true;
   SceneObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<SceneObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
-  detail::SiblingCounters siblingCounters_;
-  ChangeJournal::Token journalPos_ = ChangeJournal::kNone;  // this object's latest journal entry
-
+  mutable bool worldDirty_ = true;
+  // Every child's world pose is stale already, so invalidating them again is nothing to do.
+  bool childrenDirty_ = false;
+  mutable bool plainKnown_ = false;
+  mutable bool plain_ = false;
+  bool active_ = true;
+  int siblingIndex_ = 0;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();
+
+  std::string name_;
+  ChildList children_;
+  ComponentList components_;
+  detail::SiblingCounters siblingCounters_;
+  ChangeJournal::Token journalPos_ = ChangeJournal::kNone;  // this object's latest journal entry
 };
+
+template <class F>
+void SceneObject::SetPoses(const Ref<SceneObject>* objects, size_t n, Quat rotation,
+                           F&& position) {
+  const bool recording = detail::g_openJournalReaders != 0;
+  SceneObject* parent = nullptr;  // the parent whose checks hold for the objects below
+  bool plainParent = false;
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* o = objects[i].get();
+    if (!o) continue;
+    const Vec3 p = position(i);
+    if (o->parent_ != parent) {
+      if (parent && plainParent) parent->childrenDirty_ = false;
+      parent = o->parent_;
+      plainParent = !recording && parent && !parent->worldDirty_ && parent->PlainWorld();
+    }
+    if (plainParent && (o->childrenDirty_ || o->children_.empty())) {
+      o->localPosition_ = p - parent->worldPosition_;
+      o->localRotation_ = rotation;
+      o->worldPosition_ = p;
+      o->worldRotation_ = rotation;
+      o->worldScale_ = o->localScale_;
+      o->worldDirty_ = false;
+      o->plainKnown_ = false;
+    } else {
+      o->SetPoseSlow(p, rotation);
+    }
+  }
+  if (parent && plainParent) parent->childrenDirty_ = false;
+}
 
 namespace detail {
 // The sibling index for `self` arriving as `name` among `siblings`.
-int ArriveAmong(const std::vector<std::unique_ptr<SceneObject>>& siblings,
+int ArriveAmong(const ChildList& siblings,
                 SiblingCounters& counters, const SceneObject* self, const std::string& name);
 // `self` (named `name`, with index `index`) leaves its siblings: its index stays used.
 void LeaveAmong(SiblingCounters& counters, const std::string& name, int index);

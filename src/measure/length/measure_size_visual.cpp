@@ -1,6 +1,7 @@
 #include "measure/length/measure_size_visual.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "measure/length/flatten_rotation.h"
@@ -10,6 +11,14 @@
 #include "settings/settings.h"
 
 namespace hs {
+
+namespace {
+bool NearlySame(Quat a, Quat b) {
+  constexpr float kTolerance = 1e-6f;
+  return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance &&
+         std::fabs(a.z - b.z) <= kTolerance && std::fabs(a.w - b.w) <= kTolerance;
+}
+}  // namespace
 
 SceneObject* MeasureSizeVisual::NewSection(Vec3 position, Quat rotation) {
   return engine().Instantiate(sectionTemplate, position, rotation, sectionsParent.get());
@@ -21,22 +30,26 @@ void MeasureSizeVisual::SetPivot(SceneObject* section, Quat rotation) {
     if (SceneObject* pivot = s->canvasPivot.get()) pivot->SetRotation(rotation);
 }
 
-// Places one intermediate mark. Unchanged marks are left alone (a growing tape keeps its
-// direction, so only the new marks change), and a pivot that is a direct child of its mark takes
-// the local turn computed once per update instead of a world rotation of its own.
-void MeasureSizeVisual::PlaceMark(size_t i, Vec3 position, Quat along, Quat pivotWorld,
-                                  Quat pivotLocal, bool placePivot) {
-  SceneObject* section = innerSections[i].get();
-  if (!section) return;
-  if (!section->Position().Identical(position) || !section->Rotation().Identical(along))
-    section->SetPose(position, along);
-  if (!placePivot) return;
-  SceneObject* pivot = i < innerPivots_.size() ? innerPivots_[i].get() : nullptr;
-  if (!pivot) return;
-  if (pivot->Parent() == section) {
-    if (!pivot->LocalRotation().Identical(pivotLocal)) pivot->SetLocalRotation(pivotLocal);
-  } else {
-    pivot->SetRotation(pivotWorld);
+// Places the intermediate marks: every mark at its distance along the tape when the tape's
+// line changed, and the label pivots (direct children of their marks take the local turn
+// computed once per update; others a world rotation of their own) from `firstPivot` on.
+void MeasureSizeVisual::PlaceMarks(Vec3 start, float spacing, Quat along, Quat pivotWorld,
+                                   Quat pivotLocal, bool poses, size_t firstPivot) {
+  const size_t n = innerSections.size();
+  if (poses) {
+    const Vec3 dir = direction;  // a local: the poses written below cannot alias it
+    SceneObject::SetPoses(innerSections.data(), n, along, [&](size_t i) {
+      return start + dir * (spacing * static_cast<float>(i + 1));
+    });
+  }
+  for (size_t i = firstPivot; i < n && i < innerPivots_.size(); ++i) {
+    SceneObject* pivot = innerPivots_[i].get();
+    if (!pivot) continue;
+    if (pivot->Parent() == innerSections[i].get()) {
+      if (!pivot->LocalRotation().Identical(pivotLocal)) pivot->SetLocalRotation(pivotLocal);
+    } else {
+      pivot->SetRotation(pivotWorld);
+    }
   }
 }
 
@@ -63,21 +76,28 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   const Quat along = direction.IsZero() ? Quat::Identity() : Quat::LookRotation(direction);
   const Quat flatPivot = FlattenRotation::Flatten(stop, start);
 
+  // The labels' turn: upright towards the start, or along the tape. A pivot that is its mark's
+  // own child takes it as one local turn, the same for every mark.
+  const Quat labelTurn = flat ? flatPivot : along;
+  const Quat pivotLocal = (along.Conjugate() * labelTurn).Normalized();
+
   if (sections != lastSections) {
     if (sections > lastSections) {
       for (int32_t k = lastSections + 1; k <= sections; ++k) {
         Vec3 position = start + direction * (spacing * static_cast<float>(k));
-        Quat pivot = Quat::LookRotation(direction);
-        SceneObject* section = NewSection(position, pivot);
+        SceneObject* section = NewSection(position, along);
         innerSections.emplace_back(section);
         InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
         innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
-        if (pair && pair->canvasPivot && pair->canvasPivot->Parent() != section)
-          pivotsDirect_ = false;
-        if (flat) pivot = flatPivot;
-        if (pair) {
-          pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
-          if (SceneObject* p = pair->canvasPivot.get()) p->SetRotation(pivot);
+        if (!pair) continue;
+        pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
+        if (SceneObject* p = pair->canvasPivot.get()) {
+          if (p->Parent() == section) {
+            p->SetLocalRotation(pivotLocal);
+          } else {
+            pivotsDirect_ = false;
+            p->SetRotation(labelTurn);
+          }
         }
       }
     } else {
@@ -102,23 +122,21 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   SetPivot(endSection.get(), p);
   // Marks created above already stand where they belong; the others move only when the start,
   // the direction, the spacing or the label turn changed.
-  const bool moved = !placed_ || !start.Identical(placedStart_) ||
-                     !direction.Identical(placedDirection_) || spacing != placedSpacing_ ||
-                     !p.Identical(placedPivot_);
-  if (moved) {
-    const Quat pivotLocal = (along.Conjugate() * p).Normalized();
+  const bool poses = !placed_ || !start.Identical(placedStart_) ||
+                     !direction.Identical(placedDirection_) || spacing != placedSpacing_;
+  if (poses || !p.Identical(placedPivot_)) {
     // A pivot that is not its mark's own child follows the mark's world turn and is set anew.
+    // A turn within a millionth of the last one (rounding, as a tape swings sideways) leaves
+    // the pivots as they are.
     const size_t samePivots =
-        placed_ && pivotsDirect_ && pivotLocal.Identical(placedPivotLocal_) ? pivotsPlaced_ : 0;
-    for (size_t i = 0; i < innerSections.size(); ++i)
-      PlaceMark(i, start + direction * (spacing * static_cast<float>(i + 1)), along, p, pivotLocal,
-                i >= samePivots);
+        placed_ && pivotsDirect_ && NearlySame(pivotLocal, placedPivotLocal_) ? pivotsPlaced_ : 0;
+    PlaceMarks(start, spacing, along, p, pivotLocal, poses, samePivots);
     placed_ = true;
     placedStart_ = start;
     placedDirection_ = direction;
     placedSpacing_ = spacing;
     placedPivot_ = p;
-    placedPivotLocal_ = pivotLocal;
+    if (samePivots == 0) placedPivotLocal_ = pivotLocal;
     pivotsPlaced_ = innerSections.size();
   }
   lastStop = stop;

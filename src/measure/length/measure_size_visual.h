@@ -48,8 +48,8 @@ class MeasureSizeVisual : public Component {
  private:
   SceneObject* NewSection(Vec3 position, Quat rotation);
   void SetPivot(SceneObject* section, Quat rotation);
-  void PlaceMark(size_t i, Vec3 position, Quat along, Quat pivotWorld, Quat pivotLocal,
-                 bool pivot);
+  void PlaceMarks(Vec3 start, float spacing, Quat along, Quat pivotWorld, Quat pivotLocal,
+                  bool poses, size_t firstPivot);
   // The label pivot of each intermediate mark, in the order of `innerSections`.
   std::vector<Ref<SceneObject>> innerPivots_;
   // What the intermediate marks were last placed with. While the start, the direction, the

@@ -215,10 +215,18 @@ void OneDimension::UpdateTape(SceneObject* tape, Vec3 initial, Vec3 final) {
   if (currentlyEditingMulti) UpdateMultiMeasurement(final);
 }
 
-std::string OneDimension::LengthTextOf(float distance) const {
-  return LengthText(distance, settings->measurementUnitCalculation(),
-                                     settings->measurementUnitLength(),
-                                     engine().device().decimalSeparator);
+const std::string& OneDimension::LengthTextOf(float distance) const {
+  // Both end labels, and the chain total of a one-segment chain, show the same length: the
+  // text is written once per length, unit and separator.
+  LengthTextCache& c = lengthText_;
+  const float calc = settings->measurementUnitCalculation();
+  const std::string& unit = settings->measurementUnitLength();
+  const std::string& sep = engine().device().decimalSeparator;
+  if (!c.valid || c.distance != distance || c.calculation != calc || c.unit != unit ||
+      c.separator != sep) {
+    c = {true, distance, calc, unit, sep, LengthText(distance, calc, unit, sep)};
+  }
+  return c.text;
 }
 
 void OneDimension::UpdateDistanceLabel(SceneObject* canvas, float distance) {

@@ -99,7 +99,13 @@ class OneDimension : public Component {
   Hand DominantHand() const;
   SceneObject* DominantPoint() const;
   void DiscardChain();
-  std::string LengthTextOf(float distance) const;
+  const std::string& LengthTextOf(float distance) const;
+  struct LengthTextCache {
+    bool valid = false;
+    float distance = 0, calculation = 0;
+    std::string unit, separator, text;
+  };
+  mutable LengthTextCache lengthText_;
   // The tape or segment being stretched is dropped (destroyed by the caller or already gone).
   void RaiseDiscardedTape();
   void Raise(MeasurementKind kind, MeasurementPhase phase, const Ref<SceneObject>& object,

@@ -1,0 +1,177 @@
+// A renderer's mirror fed only by the change journal shows what a full description walk shows,
+// after every frame of long random sessions in the real scene: tapes, chains, areas and angles
+// measured, discarded and cleared, options switched between frames, both hands pressing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/describe.h"
+#include "platform/engine.h"
+
+namespace hs {
+namespace {
+
+constexpr const char* kPoseMembers[] = {"position", "rotation", "scale"};
+
+bool IsPose(const std::string& member) {
+  for (const char* p : kPoseMembers)
+    if (member == p) return true;
+  return false;
+}
+
+// What a renderer keeps: one description per object, updated from the journal alone. A move
+// updates only the pose; any other change updates only the rest, so a change recorded under
+// the wrong flag shows up as a difference.
+class Mirror {
+ public:
+  explicit Mirror(Engine& e) : e_(e), reader_(e.journal()) {
+    ForEachObject(e, [this](const SceneObject& o) { objects_[o.Id().Key()] = DescribeObject(o); });
+  }
+
+  // Applies one take; returns what was inconsistent about the take itself.
+  std::string Apply() {
+    std::ostringstream faults;
+    ChangeSet c = reader_.Take();
+    for (ObjectId id : c.destroyed)
+      if (objects_.erase(id.Key()) == 0) faults << "destroyed an unknown object; ";
+    for (ObjectId id : c.created) {
+      SceneObject* o = e_.Resolve(id);
+      if (!o) {
+        faults << "created an object that is gone; ";
+        continue;
+      }
+      if (!objects_.emplace(id.Key(), DescribeObject(*o)).second)
+        faults << "created " << o->Path() << " twice; ";
+    }
+    for (ObjectId id : c.moved) Update(id, true, faults);
+    for (ObjectId id : c.changed) Update(id, false, faults);
+    return faults.str();
+  }
+
+  // The first difference from a full walk, or empty.
+  std::string Compare() const {
+    std::map<uint64_t, Value> walk;
+    ForEachObject(e_, [&walk](const SceneObject& o) { walk[o.Id().Key()] = DescribeObject(o); });
+    if (walk.size() != objects_.size())
+      return "the mirror holds " + std::to_string(objects_.size()) + " objects, the scene " +
+             std::to_string(walk.size());
+    for (const auto& [key, v] : walk) {
+      auto it = objects_.find(key);
+      if (it == objects_.end()) return v.Find("path")->AsString() + " is missing";
+      if (it->second == v) continue;
+      for (const auto& [member, value] : v.Members()) {
+        const Value* mine = it->second.Find(member);
+        if (!mine || *mine != value) return v.Find("path")->AsString() + ": " + member + " differs";
+      }
+      return v.Find("path")->AsString() + " has a member too many";
+    }
+    return {};
+  }
+
+ private:
+  void Update(ObjectId id, bool pose, std::ostringstream& faults) {
+    SceneObject* o = e_.Resolve(id);
+    auto it = objects_.find(id.Key());
+    if (!o || it == objects_.end()) {
+      faults << "changed an object the mirror does not hold; ";
+      return;
+    }
+    Value fresh = DescribeObject(*o);
+    Value merged = Value::Object();
+    for (const auto& [member, value] : fresh.Members()) {
+      const Value* old = it->second.Find(member);
+      merged.Set(member, IsPose(member) == pose || !old ? value : *old);
+    }
+    it->second = std::move(merged);
+  }
+
+  Engine& e_;
+  JournalReader reader_;
+  std::map<uint64_t, Value> objects_;
+};
+
+// One random session: presses on both controllers, moves, and binding calls made between
+// frames, with two mirrors, one taking every frame and one every few frames. Also checks that
+// the tools' events tell a consistent story: a measurement ends (fixed, finished, discarded)
+// only after it started, once, and each tool has at most one open at a time. `seen` counts the
+// events by kind and phase.
+void RunSession(uint32_t seed, int frames, std::map<std::string, int>& seen) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  Engine e;
+  e.SeedRandom(seed);
+  auto app = BuildApp(e);
+  std::mt19937 rng(seed);
+  auto chance = [&rng](int percent) { return static_cast<int>(rng() % 100) < percent; };
+  auto uniform = [&rng](float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(rng() % 10000) / 10000.0f;
+  };
+  std::map<MeasurementKind, int> open;
+  app->OnMeasurement([&](const MeasurementEvent& m) {
+    ++seen[std::string(KindName(m.kind)) + " " + PhaseName(m.phase)];
+    int& n = open[m.kind];
+    n += m.phase == MeasurementPhase::Started ? 1 : -1;
+    EXPECT_TRUE(n == 0 || n == 1) << KindName(m.kind) << " " << PhaseName(m.phase);
+    // (A label may still be empty: a tape fixed before its point moved keeps the template's.)
+    if (m.phase == MeasurementPhase::Fixed || m.phase == MeasurementPhase::Finished) {
+      EXPECT_TRUE(m.object) << KindName(m.kind) << " " << PhaseName(m.phase) << " without object";
+    }
+  });
+  Mirror everyFrame(e);
+  Mirror now(e);  // opened at once, takes every seventh frame
+  const char* modes[][3] = {{"OneDimension.EnableMeasuring", "TwoDimension.EnableMeasuring",
+                             "AngleMeasure.EnableMeasuring"}};
+  const uint32_t buttons[] = {kPrimaryIndexTrigger, kPrimaryHandTrigger, kButtonOne};
+  for (int f = 0; f < frames; ++f) {
+    Headset& h = e.headset();
+    for (int hand = 0; hand < 2; ++hand) {
+      Vec3& p = h.controllers[hand].pose.position;
+      p = chance(10) ? Vec3(uniform(-3, 3), uniform(0, 2), uniform(-3, 3))
+                     : p + Vec3(uniform(-0.2f, 0.2f), uniform(-0.1f, 0.1f), uniform(-0.2f, 0.2f));
+      if (chance(12)) h.Press(buttons[rng() % 3], hand ? Hand::Right : Hand::Left);
+    }
+    if (chance(3)) h.head.position = {uniform(-1, 1), 1.6f, uniform(-1, 1)};
+    e.Step(1.0 / 72);
+    // Calls between frames, as a host makes them.
+    if (chance(4)) {
+      const int tool = static_cast<int>(rng() % 3);
+      for (int t = 0; t < 3; ++t) app->bindings.Call(modes[0][t], {Arg(t == tool)});
+    }
+    if (chance(3)) app->bindings.Call("OneDimension.EnableMultiMeasuring", {Arg(chance(50))});
+    if (chance(2)) app->bindings.Call("OneDimension.ClearTapes", {});
+    if (chance(2)) app->bindings.Call("OneDimension.ClearMultiTapes", {});
+    if (chance(2)) app->bindings.Call("Settings.SetSnapToGrid", {Arg(chance(50))});
+    if (chance(2)) app->bindings.Call("Settings.SetSnapGridDistance", {Arg(uniform(0.1f, 1))});
+    if (chance(2)) app->bindings.Call("Settings.SetSnapToAngles", {Arg(chance(50))});
+    if (chance(1)) app->bindings.Call("Settings.SetDominantHand", {Arg(chance(70))});
+
+    const std::string faults = everyFrame.Apply();
+    ASSERT_EQ(faults, "") << "frame " << f;
+    const std::string diff = everyFrame.Compare();
+    ASSERT_EQ(diff, "") << "frame " << f;
+    if (f % 7 == 6) {
+      ASSERT_EQ(now.Apply(), "") << "frame " << f;
+      ASSERT_EQ(now.Compare(), "") << "frame " << f;
+    }
+  }
+}
+
+TEST(MirrorProperty, AJournalFedMirrorEqualsTheFullWalkAfterEveryFrame) {
+  std::map<std::string, int> seen;
+  for (uint32_t seed = 1; seed <= 6; ++seed) RunSession(seed, 700, seen);
+  // The sessions reach every kind of measurement and every way it ends.
+  for (const char* kind : {"tape", "chain segment", "chain", "area", "angle"})
+    for (const char* phase : {"started", "discarded"})
+      EXPECT_GT(seen[std::string(kind) + " " + phase], 0) << kind << " " << phase;
+  for (const char* done :
+       {"tape fixed", "chain segment fixed", "chain finished", "area finished", "angle fixed"})
+    EXPECT_GT(seen[done], 0) << done;
+}
+
+}  // namespace
+}  // namespace hs
