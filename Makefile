@@ -2,7 +2,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -G Ninja
+CMAKE_FLAGS ?= -G Ninja -DHANDSPAN_WERROR=ON
 
 .PHONY: run test deps build build-asan bench clean
 

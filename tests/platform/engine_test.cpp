@@ -95,6 +95,10 @@ TEST(EngineFrameTest, FixedStepsCatchUpWithFrameTime) {
       {0.1, {5, 5}},
       {1.0 / 60, {1, 1, 1, 1, 1, 0, 1}},  // at 2/60 .. 8/60 s
       {0.0, {0, 0}},
+      {0.3, {15, 15}},
+      // A long frame (a host that slept) catches up with a third of a second at most.
+      {10.0, {17, 17}},
+      {1e7, {17}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dt);
@@ -418,7 +422,7 @@ TEST(EngineDestroyTest, DestroyingFromUpdateOrLateUpdateIsSafe) {
       probes.push_back(objs.back()->AddComponent<Probe>(&j, "p" + std::to_string(i)));
     }
     Ref<SceneObject> target = c.target < 0 ? root : objs[static_cast<size_t>(c.target)];
-    auto destroy = [&](Probe& p) {
+    auto destroy = [&](Probe&) {
       if (e.Time().frameCount == 2) e.Destroy(target);
     };
     (c.fromLate ? probes[1]->onLate : probes[1]->onUpdate) = destroy;

@@ -4,6 +4,8 @@
 
 #include <cfenv>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -121,15 +123,17 @@ TEST(FormatTest, BoolText) {
   EXPECT_EQ(BoolText(false), "False");
 }
 
-// The C locale of the process must not change the texts, whatever decimal point it uses (the
-// Pashto one has two bytes). Skipped where no such locale is installed.
+// The C locale of the process must not change the texts, whatever decimal point it uses: a
+// comma (German) or a two-byte separator (Pashto). The build makes both locales for the tests.
 TEST(FormatTest, IgnoresTheCLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  int tried = 0;
-  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ps_AF.UTF-8", "fa_IR.UTF-8"}) {
-    if (!std::setlocale(LC_ALL, name)) continue;
-    ++tried;
+  ::setenv("LOCPATH", HANDSPAN_TEST_LOCALES, 1);
+  for (const char* name : {"de_DE.UTF-8", "ps_AF.UTF-8"}) {
     SCOPED_TRACE(name);
+    ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << "the build makes it in " HANDSPAN_TEST_LOCALES;
+    char point[16];
+    std::snprintf(point, sizeof point, "%.1f", 1.5);
+    ASSERT_NE(std::string(point), "1.5") << "the locale's own decimal point is in use";
     EXPECT_EQ(FormatGeneral(1.5), "1.5");
     EXPECT_EQ(FormatGeneral(1.5, ','), "1,5");
     EXPECT_EQ(FormatGeneral(-1234567.125), "-1234567.125");
@@ -138,7 +142,7 @@ TEST(FormatTest, IgnoresTheCLocale) {
     EXPECT_EQ(FormatFloat(0.05f), "0.05");
   }
   std::setlocale(LC_ALL, saved.c_str());
-  if (tried == 0) GTEST_SKIP() << "no locale with another decimal point is installed";
+  ::unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/engine.h"
 #include "settings/prefs_codec.h"
 #include "settings/setting.h"
+#include "platform/format.h"
 #include "settings/settings.h"
 #include "settings/settings_test_access.h"
 
@@ -150,7 +151,15 @@ TEST_P(SettingsFirstStartTest, StoresExactlyTheDefaultsOfTheRealScene) {
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsFirstStartTest,
                          ::testing::Values(HandCase{Handedness::Right, 1},
                                            HandCase{Handedness::Left, 0},
-                                           HandCase{Handedness::None, 0}));
+                                           HandCase{Handedness::None, 0}),
+                         [](const ::testing::TestParamInfo<HandCase>& i) -> std::string {
+                           switch (i.param.hand) {
+                             case Handedness::Right: return "RightHanded";
+                             case Handedness::Left: return "LeftHanded";
+                             case Handedness::None: return "NoHandSet";
+                           }
+                           return "Unknown";
+                         });
 
 TEST(SettingsStartTest, FirstStartRaisesNoEventAndLeavesTheToolAlone) {
   Hub h({}, /*toolEnabled=*/false);
@@ -198,7 +207,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsStoredModeTest,
                          ::testing::Values(ModeCase{"1d", false, true},
                                            ModeCase{"2d", true, false},
                                            ModeCase{"length", false, false},
-                                           ModeCase{"1D", false, false}));
+                                           ModeCase{"1D", false, false}),
+                         [](const ::testing::TestParamInfo<ModeCase>& i) {
+                           return "Stored_" + i.param.mode;
+                         });
 
 // The stored mode in the real scene: which of the tape and the area tool answers the trigger.
 struct SceneModeCase {
@@ -359,7 +371,15 @@ TEST_P(SettingsMarkSpacingTest, PicksTheUnitTextFromTheWholeMetres) {
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsMarkSpacingTest,
                          ::testing::Values(SpacingCase{0.5f, "cm"}, SpacingCase{0.99f, "cm"},
                                            SpacingCase{1.0f, "m"}, SpacingCase{2.5f, "m"},
-                                           SpacingCase{-0.5f, "cm"}));
+                                           SpacingCase{-0.5f, "cm"}),
+                         [](const ::testing::TestParamInfo<SpacingCase>& i) {
+                           // 0.5 -> "Spacing0_5", -0.5 -> "SpacingMinus0_5".
+                           std::string n = FormatGeneral(i.param.distance);
+                           for (char& ch : n)
+                             if (ch == '.') ch = '_';
+                           if (n[0] == '-') n = "Minus" + n.substr(1);
+                           return "Spacing" + n;
+                         });
 
 TEST(SettingsStateTest, DominantHandAndPointerFlagAreNeitherStoredNorAnnounced) {
   Hub h;
