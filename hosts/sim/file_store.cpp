@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "sim/strict_json.h"
+
 namespace hs {
 namespace {
 
@@ -30,11 +32,6 @@ std::string OneLine(std::string s) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   return s;
-}
-
-// A key as it reads in JSON, quotes and escapes included.
-std::string Quoted(const std::string& s) {
-  return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // The float nearest to `d`, as the conversion rounds it; nullopt when that is not a finite float.
@@ -133,17 +130,14 @@ ReadResult ReadWhole(const std::string& path, std::string* out, std::string* fau
 // Checks the shape of the file and takes its values; false with the fault otherwise.
 bool ParseValues(const std::string& text, std::map<std::string, PrefValue>* values,
                  std::string* fault) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::exception& e) {
-    std::string what = e.what();
-    // Drop the "[json.exception.parse_error.101] " prefix.
-    if (size_t end = what.find("] "); what.rfind("[json.exception.", 0) == 0 && end != what.npos)
-      what = what.substr(end + 2);
-    *fault = "invalid JSON: " + what;
+  JsonFault jsonFault;
+  std::optional<json> parsed = ReadStrictJson(text, &jsonFault);
+  if (!parsed) {
+    *fault = jsonFault.field.empty() ? "invalid JSON: " + jsonFault.reason
+                                     : jsonFault.field + " " + jsonFault.reason;
     return false;
   }
+  const json& root = *parsed;
   if (!root.is_object()) {
     *fault = "the top level is not an object";
     return false;

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "sim/runner.h"
 #include "sim/session.h"
+#include "sim/strict_json.h"
 
 namespace {
 
@@ -72,8 +73,10 @@ int Main(int argc, char** argv) {
     session = hs::LoadSession(script, hs::RegistryCheck(), &error);
   } else {
     error.file = "demo";
-    session = hs::ParseSession(nlohmann::json::parse(hs::DemoSessionJson()), "",
-                               hs::RegistryCheck(), &error);
+    hs::JsonFault fault;
+    std::optional<nlohmann::json> demo = hs::ReadStrictJson(hs::DemoSessionJson(), &fault);
+    if (!demo) error.reason = fault.reason;
+    if (demo) session = hs::ParseSession(*demo, "", hs::RegistryCheck(), &error);
   }
   if (!session) {
     std::cerr << "handspan-sim: " << error.Message() << "\n";

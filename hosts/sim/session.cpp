@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
-#include <set>
 #include <string_view>
+
+#include "sim/strict_json.h"
 
 namespace hs {
 namespace {
@@ -38,12 +39,10 @@ struct Fault {
 }
 
 std::string Member(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
+  return FieldMember(path, key);
 }
 
-std::string Element(const std::string& path, size_t i) {
-  return path + "[" + std::to_string(i) + "]";
-}
+std::string Element(const std::string& path, size_t i) { return FieldElement(path, i); }
 
 template <size_t N>
 std::string JoinNames(const std::string_view (&names)[N]) {
@@ -319,65 +318,6 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   return s;
 }
 
-// Parses JSON text, refusing a key given twice in one object (the parser would keep the last
-// silently); the fault names the repeated field.
-json ParseText(const std::string& text) {
-  struct Level {
-    bool array = false;
-    size_t count = 0;  // elements finished so far (arrays)
-    std::string key;   // the current key (objects)
-    std::set<std::string> keys;
-  };
-  std::vector<Level> levels;
-  std::optional<Fault> repeated;
-  auto pathTo = [&levels](size_t depth) {
-    std::string path;
-    for (size_t i = 0; i < depth; ++i) {
-      path = levels[i].array ? Element(path, levels[i].count) : Member(path, levels[i].key);
-    }
-    return path;
-  };
-  auto finished = [&levels] {
-    if (!levels.empty() && levels.back().array) ++levels.back().count;
-  };
-  json::parser_callback_t callback = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        levels.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        levels.pop_back();
-        finished();
-        break;
-      case json::parse_event_t::key: {
-        Level& l = levels.back();
-        l.key = parsed.get<std::string>();
-        if (!l.keys.insert(l.key).second && !repeated) {
-          repeated = Fault{pathTo(levels.size()), "is given twice"};
-        }
-        break;
-      }
-      case json::parse_event_t::value:
-        finished();
-        break;
-    }
-    return true;
-  };
-  json root;
-  try {
-    root = json::parse(text, callback);
-  } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (size_t end = what.find("] "); what.rfind("[json.exception.", 0) == 0 && end != what.npos)
-      what = what.substr(end + 2);
-    Fail("", "invalid JSON: " + what);
-  }
-  if (repeated) throw *repeated;
-  return root;
-}
-
 std::string OneLine(std::string s) {
   for (char& c : s) {
     if (c == '\n' || c == '\r') c = ' ';
@@ -438,14 +378,12 @@ std::optional<Session> LoadSession(const std::string& path, const BindingCheck& 
   }
   ::close(fd);
 
-  json script;
-  try {
-    script = ParseText(text);
-  } catch (const Fault& f) {
-    return fail(f.field, f.reason);
-  }
+  JsonFault fault;
+  std::optional<json> script = ReadStrictJson(text, &fault);
+  if (!script)
+    return fail(fault.field, fault.field.empty() ? "invalid JSON: " + fault.reason : fault.reason);
   std::optional<Session> s =
-      ParseSession(script, std::filesystem::path(path).parent_path().string(), check, err);
+      ParseSession(*script, std::filesystem::path(path).parent_path().string(), check, err);
   if (!s && err) err->file = path;
   return s;
 }

@@ -21,6 +21,7 @@ namespace hs {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class FileStoreTest : public ::testing::Test {
  protected:
@@ -300,6 +301,11 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
       {"float beyond the float range", entry("float", "1e39")},
       {"float overflowing a double", entry("float", "1e999")},
       {"string given as number", entry("string", "1")},
+      {"repeated key",
+       R"({"values": {"k": {"type": "int", "value": 1}, "k": {"type": "int", "value": 2}}})"},
+      {"repeated field in an entry", R"({"values": {"k": {"type": "int", "value": 1, "value": 2}}})"},
+      {"NUL byte and more after the JSON", "{\"values\": {}}\0{\"values\": 1}"s},
+      {"a second value after the JSON", R"({"values": {}} {"values": {}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

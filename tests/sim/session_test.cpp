@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace std::string_literals;
 
 // Accepts the one binding the scripts below use, with a single boolean.
 bool CheckBinding(const std::string& name, const std::vector<json>& args, std::string* reason) {
@@ -284,23 +286,25 @@ TEST(SessionTest, BindingCheckReasonIsReported) {
 
 TEST_F(SessionFileTest, FileProblemsNameTheFile) {
   struct Case {
-    const char* text;  // nullptr: no file
+    std::optional<std::string> text;  // none: no file
     const char* field;
     const char* reasonPart;
   };
   const Case cases[] = {
-      {nullptr, "", "No such file"},
+      {std::nullopt, "", "No such file"},
       {"{\"events\": [\n  {\"at\": 0,, \"dump\": \"x\"}]}", "", "line 2, column 12"},
-      {R"({"events": [{"at": 1e999, "dump": "x"}]})", "", "invalid JSON"},
+      {R"({"events": [{"at": 1e999, "dump": "x"}]})", "", "1e999 is too large for a double at line 1, column 20"},
       {R"({"events": [{"at": 0, "dump": "x"}, {"at": 1, "dump": "y", "at": 2}]})", "events[1].at",
-       "twice"},
+       "twice at line 1, column 60"},
       {R"({"device": {"name": "a"}, "events": [], "device": {}})", "device", "twice"},
+      {"{\"events\": []}\n\0{\"events\": 5}"s, "", "NUL byte after the JSON value at line 2, column 1"},
+      {R"({"events": []} {"events": []})", "", "line 1, column 16"},
       {R"({"events": [{"at": 0, "press": ["left.x", "left.q"]}]})", "events[0].press[1]",
        "not a button"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text ? c.text : "(no file)");
-    std::string path = c.text ? Write("s.json", c.text) : (dir_ / "missing.json").string();
+    SCOPED_TRACE(c.text ? c.text->substr(0, 80) : "(no file)");
+    std::string path = c.text ? Write("s.json", *c.text) : (dir_ / "missing.json").string();
     SessionError err;
     EXPECT_FALSE(LoadSession(path, CheckBinding, &err));
     EXPECT_EQ(err.file, path);
