@@ -30,15 +30,32 @@ nlohmann::ordered_json ToJson(const Value& v) {
   return nullptr;
 }
 
+bool FitsFloat(const nlohmann::json& number) {
+  if (number.is_number_integer()) return true;  // every 64-bit whole number is below FLT_MAX
+  return number.is_number() &&
+         std::fabs(number.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+bool FitsInt32(const nlohmann::json& number) {
+  if (number.is_number_unsigned())
+    return number.get<uint64_t>() <= uint64_t{std::numeric_limits<int32_t>::max()};
+  if (!number.is_number_integer()) return false;
+  const auto i = number.get<int64_t>();
+  return i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max();
+}
+
 std::optional<Arg> ArgFromJson(const nlohmann::json& j) {
   if (j.is_boolean()) return Arg(j.get<bool>());
   if (j.is_number_integer()) {
-    auto i = j.get<int64_t>();
-    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-      return Arg(static_cast<float>(i));
-    return Arg(static_cast<int>(i));
+    if (FitsInt32(j)) return Arg(static_cast<int>(j.get<int64_t>()));
+    // Too large for an int: a float parameter may still take it, rounded.
+    return Arg(j.is_number_unsigned() ? static_cast<float>(j.get<uint64_t>())
+                                      : static_cast<float>(j.get<int64_t>()));
   }
-  if (j.is_number()) return Arg(j.get<float>());
+  if (j.is_number()) {
+    if (!FitsFloat(j)) return std::nullopt;
+    return Arg(static_cast<float>(j.get<double>()));
+  }
   if (j.is_string()) return Arg(j.get<std::string>());
   return std::nullopt;
 }

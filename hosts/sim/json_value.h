@@ -11,7 +11,11 @@
 namespace hs {
 
 nlohmann::ordered_json ToJson(const Value& v);
-// A JSON literal as a binding argument: boolean, whole number, other number or text.
+// Whether a JSON number is within the range of a 32-bit float, or a whole number of 32 bits.
+bool FitsFloat(const nlohmann::json& number);
+bool FitsInt32(const nlohmann::json& number);
+// A JSON literal as a binding argument: boolean, whole number, other number or text; nullopt
+// for anything else and for a number beyond the 32-bit float range.
 std::optional<Arg> ArgFromJson(const nlohmann::json& j);
 std::optional<std::vector<Arg>> ArgsFromJson(const std::vector<nlohmann::json>& args);
 

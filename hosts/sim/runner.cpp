@@ -22,12 +22,16 @@
 #include "platform/visuals.h"
 #include "sim/file_store.h"
 #include "sim/json_value.h"
+#include "sim/strict_json.h"
 
 namespace hs {
 
 namespace {
 
 using ojson = nlohmann::ordered_json;
+
+// The most frames a run within the session limits can have (a day at the highest frame rate).
+constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxRunSeconds * kMaxFrameRate);
 
 // The registry of a scene built only to read its bindings (for checking scripts and listing).
 struct RegistryOnly {
@@ -60,6 +64,14 @@ struct Motion {
   Pose from, to;
   int steps, done = 0;
 };
+
+// A whole count for `x`, cut to [0, max]; NaN gives 0. The session limits keep every count far
+// inside these bounds; the cut keeps the conversion defined whatever the input.
+int64_t WholeCount(double x, int64_t max) {
+  if (!(x > 0)) return 0;
+  if (x >= static_cast<double>(max)) return max;
+  return static_cast<int64_t>(x);
+}
 
 std::string Fixed(double t) {
   std::ostringstream s;
@@ -187,8 +199,26 @@ BindingCheck RegistryCheck() {
                     std::string* reason) {
     const Bindings::Binding* b = registry->app->bindings.Find(name);
     if (!b) {
-      *reason = "unknown binding \"" + name + "\"";
+      *reason = "unknown binding " + Quoted(name);
       return false;
+    }
+    // A number must fit the parameter it is for, or the store could not keep it later.
+    for (size_t i = 0; i < args.size() && i < b->params.size(); ++i) {
+      const nlohmann::json& a = args[i];
+      if (!a.is_number()) continue;
+      const std::string which = "argument " + std::to_string(i + 1) + " of " + Bindings::Signature(*b);
+      if (b->params[i] == ArgType::Float && !FitsFloat(a)) {
+        *reason = which + " is outside the 32-bit float range";
+        return false;
+      }
+      if (b->params[i] == ArgType::Int && a.is_number_integer() && !FitsInt32(a)) {
+        *reason = which + " is a whole number outside 32 bits";
+        return false;
+      }
+      if (!FitsFloat(a)) {  // fits no parameter and has no argument form
+        *reason = which + " must be " + ArgTypeName(b->params[i]);
+        return false;
+      }
     }
     auto converted = ArgsFromJson(args);
     if (!converted) {
@@ -250,6 +280,10 @@ ojson Dump(const App& app, const std::string& label) {
 int RunSession(const Session& s, const RunOptions& opt) {
   std::ostream& out = opt.out ? *opt.out : std::cout;
   std::ostream& err = opt.err ? *opt.err : std::cerr;
+  if (std::optional<SessionError> fault = CheckLimits(s)) {
+    err << "handspan-sim: " << fault->Message() << "\n";
+    return 2;
+  }
 
   // The store: a file when one is named, else memory.
   std::string storePath = !opt.storePath.empty() ? opt.storePath : s.storePath.value_or("");
@@ -299,7 +333,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
 
   const double dt = 1.0 / s.frameRate;
   const double until = s.EffectiveUntil();
-  const int64_t frames = static_cast<int64_t>(std::ceil(until * s.frameRate - 1e-9));
+  const int64_t frames = WholeCount(std::ceil(until * s.frameRate - 1e-9), kMaxFrames);
   ojson dumps = ojson::array();
   std::vector<Motion> motions;
   size_t next = 0;
@@ -333,7 +367,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
                                          [&](const Motion& m) { return m.device == device; }),
                           motions.end());
             Pose to{target.position.value_or(p->position), target.rotation.value_or(p->rotation)};
-            int steps = static_cast<int>(std::lround(ev.over * s.frameRate));
+            int steps = static_cast<int>(WholeCount(std::round(ev.over * s.frameRate), kMaxFrames));
             if (steps <= 1) {
               *p = to;
             } else {

@@ -19,7 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kMaxFrameRate = 1000;
 constexpr std::string_view kActions[] = {"pose",    "press", "call", "handTracking",
                                          "network", "dump",  "end"};
 constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
@@ -57,6 +56,18 @@ std::string JoinNames(const std::string_view (&names)[N]) {
 template <size_t N>
 bool Contains(const std::string_view (&names)[N], std::string_view name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+std::string TooManyEvents(size_t count) {
+  return "has " + std::to_string(count) + " events; a script may have at most " +
+         std::to_string(kMaxEvents) + " events";
+}
+
+// Why a time or a duration in seconds is out of bounds, or nullopt.
+std::optional<std::string> DurationFault(double seconds) {
+  if (!(seconds >= 0)) return "must be a number of seconds that is not negative";
+  if (seconds > kMaxRunSeconds) return "must be at most 86400 s (a day of simulated time)";
+  return std::nullopt;
 }
 
 void CheckObject(const json& v, const std::string& path) {
@@ -291,12 +302,7 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   if (!script.is_object()) Fail("", "the script must be a JSON object");
   CheckKeys(script, "", {"frameRate", "until", "store", "device", "events"});
   Session s;
-  if (auto it = script.find("frameRate"); it != script.end()) {
-    s.frameRate = Number(*it, "frameRate");
-    if (s.frameRate <= 0 || s.frameRate > kMaxFrameRate) {
-      Fail("frameRate", "must be above 0 and at most 1000 frames per second");
-    }
-  }
+  if (auto it = script.find("frameRate"); it != script.end()) s.frameRate = Number(*it, "frameRate");
   if (auto it = script.find("until"); it != script.end()) {
     s.until = Number(*it, "until");
     if (*s.until < 0) Fail("until", "must not be negative");
@@ -311,10 +317,13 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   auto events = script.find("events");
   if (events == script.end()) Fail("events", "is required");
   if (!events->is_array()) Fail("events", "must be an array");
+  if (events->size() > kMaxEvents) Fail("events", TooManyEvents(events->size()));
+  s.events.reserve(events->size());
   for (size_t i = 0; i < events->size(); ++i)
     s.events.push_back(ParseEvent((*events)[i], i, check));
   std::stable_sort(s.events.begin(), s.events.end(),
                    [](const SessionEvent& a, const SessionEvent& b) { return a.at < b.at; });
+  if (std::optional<SessionError> fault = CheckLimits(s)) Fail(fault->field, fault->reason);
   return s;
 }
 
@@ -333,6 +342,40 @@ double Session::EffectiveUntil() const {
   double last = 0;
   for (const SessionEvent& e : events) last = std::max(last, e.at);
   return last + 1.0;
+}
+
+std::optional<SessionError> CheckLimits(const Session& s) {
+  auto fault = [](std::string field, std::string reason) {
+    return SessionError{"", std::move(field), std::move(reason)};
+  };
+  if (!(s.frameRate >= kMinFrameRate && s.frameRate <= kMaxFrameRate))
+    return fault("frameRate", "must be between 1 and 1000 frames per second");
+  if (s.until) {
+    if (auto why = DurationFault(*s.until)) return fault("until", *why);
+  }
+  if (s.events.size() > kMaxEvents) return fault("events", TooManyEvents(s.events.size()));
+  const SessionEvent* last = nullptr;
+  for (const SessionEvent& e : s.events) {
+    const std::string path = Element("events", e.index);
+    if (auto why = DurationFault(e.at)) return fault(Member(path, "at"), *why);
+    if (auto why = DurationFault(e.over)) return fault(Member(path, "over"), *why);
+    for (const auto& [device, target] : e.poses) {
+      if (!target.position) continue;
+      const float v[3] = {target.position->x, target.position->y, target.position->z};
+      for (size_t i = 0; i < 3; ++i) {
+        if (std::fabs(v[i]) <= kMaxPositionMetres) continue;
+        return fault(Element(Member(Member(Member(path, "pose"), device), "position"), i),
+                     "is more than 10000 m from the origin (positions are limited to 10 km)");
+      }
+    }
+    if (!last || e.at >= last->at) last = &e;
+  }
+  if (!s.until && last && last->at + 1.0 > kMaxRunSeconds) {
+    return fault(Member(Element("events", last->index), "at"),
+                 "is too late: without \"until\" the run ends a second after the last event, "
+                 "and a run may last at most 86400 s (a day of simulated time)");
+  }
+  return std::nullopt;
 }
 
 std::string SessionError::Message() const {

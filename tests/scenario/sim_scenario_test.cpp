@@ -54,6 +54,13 @@ class SimScenario : public ::testing::Test {
     return r;
   }
 
+  // Writes a script into the test's directory; its path.
+  std::string Script(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+
   static std::string Data(const std::string& name) {
     return std::string(HANDSPAN_TEST_DATA) + "/" + name;
   }
@@ -99,8 +106,11 @@ TEST_F(SimScenario, ExampleSessionMeasuresOneTape) {
       EXPECT_EQ(o["text"], "1.5 m");
     }
   EXPECT_TRUE(label);
-  for (const auto& a : d["audio"])
-    if (a["object"] == "Tools/OneDimension") EXPECT_GT(a["plays"].get<int>(), 0);
+  for (const auto& a : d["audio"]) {
+    if (a["object"] == "Tools/OneDimension") {
+      EXPECT_GT(a["plays"].get<int>(), 0);
+    }
+  }
   EXPECT_NE(r.out.find("tape fixed: 1.5 m"), std::string::npos) << r.out;
 }
 
@@ -222,6 +232,20 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
       {"run " + Data("bad_button.json"), "events[1].press"},
       {"run " + Data("no_such_file.json"), "no_such_file.json"},
       {"frobnicate", "usage"},
+      // Each of these ran for years, or failed only at the save at the end.
+      {"run " + Script("long.json", R"({"until": 1e12, "frameRate": 1000, "events": []})"),
+       "until: must be at most 86400 s"},
+      {"run " + Script("late.json", R"({"events": [{"at": 1e12, "dump": "x"}]})"),
+       "events[0].at"},
+      {"run " + Script("slow.json", R"({"frameRate": 1e-9, "events": []})"),
+       "frameRate: must be between 1 and 1000"},
+      {"run " + Script("huge.json", R"({"until": 1e308, "events": []})"), "until"},
+      {"run " + Script("far.json",
+                       R"({"events": [{"at": 0, "pose": {"right": {"position": [1e6, 0, 0]}}}]})"),
+       "events[0].pose.right.position[0]"},
+      {"run " + Script("float.json", R"({"events": [
+          {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [1e39]}]})"),
+       "events[0].call: argument 1 of Settings.SetSnapGridDistance(float) is outside the 32-bit"},
   };
   for (const auto& c : cases) {
     SimRun r = Sim(c.args);

@@ -206,7 +206,23 @@ TEST(SessionTest, RefusesBadScriptsNamingTheField) {
       {R"({"frameRate": -72, "events": []})", "frameRate"},
       {R"({"frameRate": 5000, "events": []})", "frameRate"},
       {R"({"frameRate": "72", "events": []})", "frameRate"},
+      {R"({"frameRate": 1e-9, "events": []})", "frameRate"},
+      {R"({"frameRate": 0.99, "events": []})", "frameRate"},
+      {R"({"frameRate": 1000.5, "events": []})", "frameRate"},
       {R"({"until": -1, "events": []})", "until"},
+      {R"({"until": 1e12, "events": []})", "until"},
+      {R"({"until": 1e308, "events": []})", "until"},
+      {R"({"until": 86400.01, "events": []})", "until"},
+      {R"({"events": [{"at": 1e12, "dump": "x"}]})", "events[0].at"},
+      {R"({"until": 10, "events": [{"at": 86400.5, "dump": "x"}]})", "events[0].at"},
+      // Without "until" the run ends a second after the last event.
+      {R"({"events": [{"at": 1, "dump": "x"}, {"at": 86399.5, "dump": "y"}]})", "events[1].at"},
+      {R"({"events": [{"at": 0, "pose": {"head": {"position": [0, 0, 0]}}, "over": 1e300}]})",
+       "events[0].over"},
+      {R"({"events": [{"at": 0, "pose": {"right": {"position": [1e6, 0, 0]}}}]})",
+       "events[0].pose.right.position[0]"},
+      {R"({"events": [{"at": 0, "pose": {"left": {"position": [0, 0, -10000.5]}}}]})",
+       "events[0].pose.left.position[2]"},
       {R"({"store": 3, "events": []})", "store"},
       {R"({"store": "", "events": []})", "store"},
       {R"({"device": [], "events": []})", "device"},
@@ -275,6 +291,41 @@ TEST(SessionTest, RefusesBadScriptsNamingTheField) {
     EXPECT_FALSE(Parse(c.script, &err));
     EXPECT_EQ(err.field, c.field);
     EXPECT_FALSE(err.reason.empty());
+  }
+}
+
+TEST(SessionTest, LimitsAreInclusiveAndNamedInTheReason) {
+  EXPECT_TRUE(Parse(R"({"frameRate": 1, "until": 86400, "events": [
+      {"at": 86400, "pose": {"right": {"position": [10000, -10000, 0]}}, "over": 86400}]})"));
+  EXPECT_TRUE(Parse(R"({"frameRate": 1000, "events": [{"at": 86399, "dump": "x"}]})"));
+
+  auto events = [](size_t n) {
+    std::string text = R"({"events": [)";
+    for (size_t i = 0; i < n; ++i) text += std::string(i ? "," : "") + R"({"at": 0, "dump": "d"})";
+    return text + "]}";
+  };
+  EXPECT_TRUE(Parse(events(kMaxEvents)));
+
+  struct Case {
+    std::string script;
+    const char* field;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {events(kMaxEvents + 1), "events", "at most 100000 events"},
+      {R"({"frameRate": 0.5, "events": []})", "frameRate", "between 1 and 1000"},
+      {R"({"until": 1e9, "events": []})", "until", "at most 86400 s"},
+      {R"({"events": [{"at": 86400, "dump": "x"}]})", "events[0].at",
+       "a second after the last event"},
+      {R"({"events": [{"at": 0, "pose": {"head": {"position": [0, 2e4, 0]}}}]})",
+       "events[0].pose.head.position[1]", "10000 m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 80));
+    SessionError err;
+    EXPECT_FALSE(Parse(c.script, &err));
+    EXPECT_EQ(err.field, c.field);
+    EXPECT_NE(err.reason.find(c.reasonPart), std::string::npos) << err.reason;
   }
 }
 
