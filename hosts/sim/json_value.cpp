@@ -7,15 +7,18 @@ namespace hs {
 
 nlohmann::ordered_json ToJson(const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Null: return nullptr;
-    case Value::Kind::Bool: return v.AsBool();
+    case Value::Kind::Null:
+      return nullptr;
+    case Value::Kind::Bool:
+      return v.AsBool();
     case Value::Kind::Number: {
       double d = v.AsNumber();
       if (!std::isfinite(d)) return nullptr;  // JSON has no NaN or infinity
       if (d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<int64_t>(d);
       return d;
     }
-    case Value::Kind::String: return v.AsString();
+    case Value::Kind::String:
+      return v.AsString();
     case Value::Kind::Array: {
       nlohmann::ordered_json a = nlohmann::ordered_json::array();
       for (const Value& i : v.Items()) a.push_back(ToJson(i));
@@ -30,10 +33,18 @@ nlohmann::ordered_json ToJson(const Value& v) {
   return nullptr;
 }
 
+std::optional<float> ToFloat(double d) {
+  constexpr double kOverflow = 0x1.ffffffp127;
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (!std::isfinite(d) || std::fabs(d) >= kOverflow) return std::nullopt;
+  if (d > kMax) return static_cast<float>(kMax);
+  if (d < -kMax) return static_cast<float>(-kMax);
+  return static_cast<float>(d);
+}
+
 bool FitsFloat(const nlohmann::json& number) {
   if (number.is_number_integer()) return true;  // every 64-bit whole number is below FLT_MAX
-  return number.is_number() &&
-         std::fabs(number.get<double>()) <= std::numeric_limits<float>::max();
+  return number.is_number() && ToFloat(number.get<double>());
 }
 
 bool FitsInt32(const nlohmann::json& number) {
@@ -53,8 +64,9 @@ std::optional<Arg> ArgFromJson(const nlohmann::json& j) {
                                       : static_cast<float>(j.get<int64_t>()));
   }
   if (j.is_number()) {
-    if (!FitsFloat(j)) return std::nullopt;
-    return Arg(static_cast<float>(j.get<double>()));
+    std::optional<float> f = ToFloat(j.get<double>());
+    if (!f) return std::nullopt;
+    return Arg(*f);
   }
   if (j.is_string()) return Arg(j.get<std::string>());
   return std::nullopt;

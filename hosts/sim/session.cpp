@@ -1,6 +1,7 @@
 #include "sim/session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <string_view>
 
+#include "sim/json_value.h"
 #include "sim/strict_json.h"
 
 namespace hs {
@@ -37,9 +39,7 @@ struct Fault {
   throw Fault{std::move(field), std::move(reason)};
 }
 
-std::string Member(const std::string& path, std::string_view key) {
-  return FieldMember(path, key);
-}
+std::string Member(const std::string& path, std::string_view key) { return FieldMember(path, key); }
 
 std::string Element(const std::string& path, size_t i) { return FieldElement(path, i); }
 
@@ -95,11 +95,9 @@ double Number(const json& v, const std::string& path) {
 }
 
 float FloatNumber(const json& v, const std::string& path) {
-  double d = Number(v, path);
-  if (std::fabs(d) > std::numeric_limits<float>::max()) {
-    Fail(path, "is outside the 32-bit float range");
-  }
-  return static_cast<float>(d);
+  std::optional<float> f = ToFloat(Number(v, path));
+  if (!f) Fail(path, "is outside the 32-bit float range");
+  return *f;
 }
 
 const std::string& Text(const json& v, const std::string& path) {
@@ -119,7 +117,7 @@ size_t OneOf(const json& v, const std::string& path, const std::string_view (&na
   for (size_t i = 0; i < N; ++i) {
     if (names[i] == s) return i;
   }
-  Fail(path, json(s).dump() + " is not one of " + JoinNames(names));
+  Fail(path, Quoted(s) + " is not one of " + JoinNames(names));
 }
 
 Vec3 Vector3(const json& v, const std::string& path) {
@@ -173,7 +171,7 @@ std::vector<std::string> Buttons(const json& v, const std::string& path) {
     std::string bpath = Element(path, i);
     const std::string& b = Text(v[i], bpath);
     if (!Contains(kButtons, b)) {
-      Fail(bpath, json(b).dump() + " is not a button; buttons are " + JoinNames(kButtons));
+      Fail(bpath, Quoted(b) + " is not a button; buttons are " + JoinNames(kButtons));
     }
     if (std::find(buttons.begin(), buttons.end(), b) != buttons.end()) {
       Fail(bpath, "repeats " + b);
@@ -302,7 +300,8 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   if (!script.is_object()) Fail("", "the script must be a JSON object");
   CheckKeys(script, "", {"frameRate", "until", "store", "device", "events"});
   Session s;
-  if (auto it = script.find("frameRate"); it != script.end()) s.frameRate = Number(*it, "frameRate");
+  if (auto it = script.find("frameRate"); it != script.end())
+    s.frameRate = Number(*it, "frameRate");
   if (auto it = script.find("until"); it != script.end()) {
     s.until = Number(*it, "until");
     if (*s.until < 0) Fail("until", "must not be negative");
@@ -324,13 +323,6 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   std::stable_sort(s.events.begin(), s.events.end(),
                    [](const SessionEvent& a, const SessionEvent& b) { return a.at < b.at; });
   if (std::optional<SessionError> fault = CheckLimits(s)) Fail(fault->field, fault->reason);
-  return s;
-}
-
-std::string OneLine(std::string s) {
-  for (char& c : s) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
   return s;
 }
 
@@ -385,7 +377,9 @@ std::string SessionError::Message() const {
     if (!out.empty()) out += ": ";
     out += *part;
   }
-  return OneLine(out);
+  // Keys and values in the parts are escaped already; this keeps the file name and anything
+  // else on one printable line.
+  return Printable(out, std::string::npos);
 }
 
 std::optional<Session> ParseSession(const json& script, const std::string& scriptDir,
@@ -404,8 +398,19 @@ std::optional<Session> LoadSession(const std::string& path, const BindingCheck& 
     if (err) *err = {path, std::move(field), std::move(reason)};
     return std::nullopt;
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail("", std::string("cannot open the script: ") + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail("", std::string("cannot read the script: ") + std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("", "the script is not a regular file");
+  }
   std::string text;
   char buf[65536];
   for (;;) {

@@ -279,8 +279,8 @@ std::string Escape(std::string_view s, size_t limit, bool quoted) {
 
 bool PlainName(std::string_view key) {
   return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
   });
 }
 
@@ -290,8 +290,7 @@ std::optional<json> ReadStrictJson(std::string_view text, JsonFault* fault) {
   const char* cursor = text.data();
   Builder builder(text, &cursor);
   CountingIterator begin(text.data(), &cursor), end(text.data() + text.size(), nullptr);
-  if (json::sax_parse(begin, end, &builder) && builder.CheckEnd())
-    return std::move(builder.Root());
+  if (json::sax_parse(begin, end, &builder) && builder.CheckEnd()) return std::move(builder.Root());
   if (fault) *fault = std::move(builder.Fault());
   return std::nullopt;
 }

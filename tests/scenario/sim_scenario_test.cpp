@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,7 +194,8 @@ TEST_F(SimScenario, CrashBeforeAnySaveStartsFreshNormalEndDoesNot) {
   SimRun crash = Sim("run " + Data("store_crash.json") + " --store " + store);
   ASSERT_EQ(crash.status, 0) << crash.err;
   EXPECT_TRUE(storeAtStart(crash).contains("firstStart"));
-  EXPECT_FALSE(fs::exists(store)) << "nothing was saved before the crash";
+  EXPECT_EQ(fs::file_size(store), 0u) << "nothing was saved before the crash (the store "
+                                         "creates the file empty, to lock it)";
   EXPECT_EQ(DumpNamed(crash, "at-the-crash")["frame"], 14) << "the crash frame does not run";
 
   SimRun again = Sim("run " + Data("store_crash.json") + " --store " + store);
@@ -252,6 +254,20 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.err.find(c.needle), std::string::npos) << c.args << ": " << r.err;
     EXPECT_TRUE(r.report.is_null()) << "nothing is written for a refused script";
+  }
+}
+
+TEST_F(SimScenario, OnlyRegularFilesAreReadWithoutWaiting) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = Script("s.json", R"({"events": []})");
+  for (const std::string& args : {"run " + fifo.string(), "run " + script + " --store " + fifo.string(),
+                                  "run " + script + " --store " + dir_.string()}) {
+    SCOPED_TRACE(args);
+    SimRun r = Sim(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.report.is_null());
   }
 }
 

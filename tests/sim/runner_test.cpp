@@ -67,7 +67,9 @@ TEST(RunSessionTest, RefusesASessionBeyondTheLimits) {
       {"glide too long for a step count", [](Session& s) { s.events[0].over = 1e300; },
        "events[0].over"},
       {"position too far",
-       [](Session& s) { s.events[0].poses["right"].position = Vec3{0, 3e38f, 0}; },
+       [](Session& s) {
+         s.events[0].poses["right"].position = Vec3{0, 3e38f, 0};
+       },
        "events[0].pose.right.position[1]"},
   };
   for (const Case& c : cases) {

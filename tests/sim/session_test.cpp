@@ -1,6 +1,7 @@
 #include "sim/session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <random>
 #include <string>
+
+#include "sim/strict_json.h"
 
 namespace hs {
 namespace {
@@ -329,6 +332,37 @@ TEST(SessionTest, LimitsAreInclusiveAndNamedInTheReason) {
   }
 }
 
+// Keys and values from the script reach the terminal escaped and shortened.
+TEST(SessionTest, MessagesShowScriptTextEscapedAndShortened) {
+  const std::string big(10'000'000, 'x');
+  struct Case {
+    std::string script;
+    std::string field;
+  };
+  const Case cases[] = {
+      {R"({"\u001b[2J": 1, "events": []})", R"("\u001b[2J")"},
+      {R"({"events": [{"at": 0, "pose": {")" + big + R"(": {"position": [0, 0, 0]}}}]})",
+       "events[0].pose.\"" + std::string(kEchoLimit, 'x') + "...\""},
+      {R"({"events": [{"at": 0, "network": ")" + big + R"("}]})", "events[0].network"},
+      {R"({"events": [{"at": 0, "press": ["left.x\n\u009b31m"]}]})", "events[0].press[0]"},
+      {R"({"device": {"handedness": "\u202eleft"}, "events": []})", "device.handedness"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    SessionError err;
+    ASSERT_FALSE(Parse(c.script, &err));
+    EXPECT_EQ(err.field, c.field);
+    const std::string message = err.Message();
+    EXPECT_LT(message.size(), 300u) << message;
+    for (size_t i = 0; i < message.size(); ++i) {
+      const auto ch = static_cast<unsigned char>(message[i]);
+      EXPECT_GE(ch, 0x20) << message;
+      EXPECT_FALSE(ch == 0xC2 && static_cast<unsigned char>(message[i + 1]) < 0xA0) << message;
+      EXPECT_FALSE(ch == 0xE2 && message.compare(i, 3, "\xe2\x80\xae") == 0) << message;
+    }
+  }
+}
+
 TEST(SessionTest, BindingCheckReasonIsReported) {
   SessionError err;
   ASSERT_FALSE(Parse(R"({"events": [{"at": 0, "call": "No.Such"}]})", &err));
@@ -344,11 +378,13 @@ TEST_F(SessionFileTest, FileProblemsNameTheFile) {
   const Case cases[] = {
       {std::nullopt, "", "No such file"},
       {"{\"events\": [\n  {\"at\": 0,, \"dump\": \"x\"}]}", "", "line 2, column 12"},
-      {R"({"events": [{"at": 1e999, "dump": "x"}]})", "", "1e999 is too large for a double at line 1, column 20"},
+      {R"({"events": [{"at": 1e999, "dump": "x"}]})", "",
+       "1e999 is too large for a double at line 1, column 20"},
       {R"({"events": [{"at": 0, "dump": "x"}, {"at": 1, "dump": "y", "at": 2}]})", "events[1].at",
        "twice at line 1, column 60"},
       {R"({"device": {"name": "a"}, "events": [], "device": {}})", "device", "twice"},
-      {"{\"events\": []}\n\0{\"events\": 5}"s, "", "NUL byte after the JSON value at line 2, column 1"},
+      {"{\"events\": []}\n\0{\"events\": 5}"s, "",
+       "NUL byte after the JSON value at line 2, column 1"},
       {R"({"events": []} {"events": []})", "", "line 1, column 16"},
       {R"({"events": [{"at": 0, "press": ["left.x", "left.q"]}]})", "events[0].press[1]",
        "not a button"},
@@ -364,6 +400,20 @@ TEST_F(SessionFileTest, FileProblemsNameTheFile) {
     std::string message = err.Message();
     EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+TEST_F(SessionFileTest, OnlyARegularFileIsAScript) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "dir.json");
+  const std::string paths[] = {(dir_ / "fifo.json").string(), (dir_ / "dir.json").string(),
+                               "/dev/null"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    SessionError err;
+    EXPECT_FALSE(LoadSession(path, CheckBinding, &err));  // and does not wait on the FIFO
+    EXPECT_EQ(err.file, path);
+    EXPECT_NE(err.reason.find("not a regular file"), std::string::npos) << err.reason;
   }
 }
 

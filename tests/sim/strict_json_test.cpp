@@ -76,16 +76,19 @@ TEST(StrictJsonTest, PrintableEscapesWhatATerminalWouldActOn) {
       {"\x1b]0;title\x07", "\\u001b]0;title\\u0007"},
       {"\0x"s, "\\u0000x"},
       {"\x7f", "\\u007f"},
-      {"\xc2\x85", "\\u0085"},                       // C1 next line
-      {"\xe2\x80\xae" "abc", "\\u202eabc"},          // right-to-left override
-      {"\xe2\x80\xa8", "\\u2028"},                   // line separator
-      {"\xff\xfe", "\\xff\\xfe"},                    // not UTF-8
-      {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // surrogate
-      {"\xe2\x9c", "\\xe2\\x9c"},                    // cut short
+      {"\xc2\x85", "\\u0085"},  // C1 next line
+      {"\xe2\x80\xae"
+       "abc",
+       "\\u202eabc"},                       // right-to-left override
+      {"\xe2\x80\xa8", "\\u2028"},          // line separator
+      {"\xff\xfe", "\\xff\\xfe"},           // not UTF-8
+      {"\xc0\xaf", "\\xc0\\xaf"},           // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // surrogate
+      {"\xe2\x9c", "\\xe2\\x9c"},           // cut short
       {std::string(100, 'x'), std::string(kEchoLimit, 'x') + "..."},
       {std::string(kEchoLimit, 'x'), std::string(kEchoLimit, 'x')},
-      {std::string(70, '\n'), [] {
+      {std::string(70, '\n'),
+       [] {
          std::string s;
          for (size_t i = 0; i < kEchoLimit; ++i) s += "\\n";
          return s + "...";
@@ -105,8 +108,7 @@ TEST(StrictJsonTest, FieldPathsQuoteKeysThatAreNotPlainNames) {
   EXPECT_EQ(FieldMember("pose", "a.b"), "pose.\"a.b\"");
   EXPECT_EQ(FieldMember("pose", ""), "pose.\"\"");
   EXPECT_EQ(FieldMember("pose", "\x1b[2J"), "pose.\"\\u001b[2J\"");
-  EXPECT_EQ(FieldMember("", std::string(200, 'k')),
-            "\"" + std::string(kEchoLimit, 'k') + "...\"");
+  EXPECT_EQ(FieldMember("", std::string(200, 'k')), "\"" + std::string(kEchoLimit, 'k') + "...\"");
 }
 
 }  // namespace
