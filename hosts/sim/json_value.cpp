@@ -25,8 +25,12 @@ nlohmann::ordered_json ToJson(const Value& v) {
       return a;
     }
     case Value::Kind::Object: {
+      // A Value's members are unique (Set replaces): append them in their order, rather than
+      // search the ordered object linearly for each.
       nlohmann::ordered_json o = nlohmann::ordered_json::object();
-      for (const auto& [k, m] : v.Members()) o[k] = ToJson(m);
+      auto& members = o.get_ref<nlohmann::ordered_json::object_t&>();
+      members.reserve(v.Members().size());
+      for (const auto& [k, m] : v.Members()) members.emplace_back(k, ToJson(m));
       return o;
     }
   }

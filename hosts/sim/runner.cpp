@@ -257,7 +257,11 @@ ojson Dump(const App& app, const std::string& label) {
   d["components"] = std::move(components);
   d["objects"] = std::move(objects);
   d["audio"] = std::move(audio);
+  // The keys come from a map, unique and in order: they are appended as they come, since the
+  // ordered object's operator[] would search the members linearly for each key.
   ojson store = ojson::object();
+  auto& members = store.get_ref<ojson::object_t&>();
+  members.reserve(e.Store().Values().size());
   for (const auto& [key, value] : e.Store().Values()) {
     ojson entry = ojson::object();
     if (auto* i = std::get_if<int32_t>(&value)) {
@@ -270,7 +274,7 @@ ojson Dump(const App& app, const std::string& label) {
       entry["type"] = "string";
       entry["value"] = std::get<std::string>(value);
     }
-    store[key] = entry;
+    members.emplace_back(key, std::move(entry));
   }
   d["store"] = std::move(store);
   d["log"] = e.device().log.TakeNew();

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
+
+#include "app/app.h"
+#include "platform/engine.h"
 
 namespace hs {
 namespace {
@@ -49,6 +53,31 @@ TEST(RegistryCheckTest, UnknownBindingNamesAreEscapedAndShortened) {
   EXPECT_EQ(reason.find('\x1b'), std::string::npos) << reason;
   EXPECT_NE(reason.find("No\\u001b[2J"), std::string::npos) << reason;
   EXPECT_LT(reason.size(), 120u) << reason;
+}
+
+// The dump's store used to be built with a linear search per key: 80,000 keys took 5 s.
+TEST(DumpTest, StoreOfManyKeysIsDumpedInOrderInLinearTime) {
+  Engine engine(std::make_unique<MemoryPrefStore>());
+  std::unique_ptr<App> app = BuildApp(engine);
+  constexpr int kKeys = 200000;
+  for (int i = 0; i < kKeys; ++i) engine.Store().SetInt("key" + std::to_string(i), i);
+  const size_t total = engine.Store().Values().size();
+
+  const auto start = std::chrono::steady_clock::now();
+  nlohmann::ordered_json dump = Dump(*app, "many");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0) << "quadratic in the number of keys";
+
+  const nlohmann::ordered_json& store = dump["store"];
+  ASSERT_EQ(store.size(), total);
+  auto it = engine.Store().Values().begin();
+  for (const auto& [key, entry] : store.items()) {
+    ASSERT_EQ(key, it->first);
+    ++it;
+  }
+  EXPECT_EQ(store["key123"]["type"], "int");
+  EXPECT_EQ(store["key123"]["value"], 123);
 }
 
 // A session built in code skips the parser; the runner still refuses what it cannot run.
