@@ -22,6 +22,7 @@
 #include "platform/visuals.h"
 #include "sim/file_store.h"
 #include "sim/json_value.h"
+#include "sim/report_file.h"
 #include "sim/strict_json.h"
 
 namespace hs {
@@ -332,13 +333,28 @@ int RunSession(const Session& s, const RunOptions& opt) {
     case DeviceFacts::Handedness::kNone: headset.dominantHand = Handedness::None; break;
   }
 
+  // The report file is made before the run, so that a report that cannot be written is known
+  // before any time is spent; without one no dump is built at all.
+  std::unique_ptr<ReportFile> report;
+  if (!opt.outDir.empty()) {
+    std::string error;
+    report = ReportFile::Create(opt.outDir, &error);
+    if (!report) {
+      err << "handspan-sim: " << error << "\n";
+      return 2;
+    }
+  }
+
   std::unique_ptr<App> app = BuildApp(engine);
   Reporter reporter(*app, out);
 
   const double dt = 1.0 / s.frameRate;
   const double until = s.EffectiveUntil();
   const int64_t frames = WholeCount(std::ceil(until * s.frameRate - 1e-9), kMaxFrames);
-  ojson dumps = ojson::array();
+  auto takeDumps = [&](const std::vector<std::string>& labels) {
+    if (!report) return;
+    for (const auto& label : labels) report->AddDump(Dump(*app, label));
+  };
   std::vector<Motion> motions;
   size_t next = 0;
   bool crashed = false, ended = false;
@@ -404,12 +420,12 @@ int RunSession(const Session& s, const RunOptions& opt) {
     }
     if (ended) {
       // The run stops before this frame's step; dumps asked for in it show the state as it is.
-      for (const auto& label : dumpLabels) dumps.push_back(Dump(*app, label));
+      takeDumps(dumpLabels);
       break;
     }
     engine.Step(dt);
     reporter.AfterFrame(engine.Time().timeAsDouble);
-    for (const auto& label : dumpLabels) dumps.push_back(Dump(*app, label));
+    takeDumps(dumpLabels);
     if (opt.realtime) {
       auto due = wallStart + std::chrono::duration<double>(t);
       std::this_thread::sleep_until(due);
@@ -444,18 +460,10 @@ int RunSession(const Session& s, const RunOptions& opt) {
     out << "  angle " << a["state"].get<std::string>() << ": "
         << a["labels"][0].get<std::string>() << "\n";
 
-  if (!opt.outDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(opt.outDir, ec);
-    ojson report = ojson::object();
-    report["dumps"] = std::move(dumps);
-    report["final"] = std::move(final);
-    report["log"] = engine.device().log.Lines();
-    std::string path = (std::filesystem::path(opt.outDir) / "report.json").string();
-    std::ofstream f(path);
-    f << report.dump(1) << "\n";
-    if (!f) {
-      err << "handspan-sim: cannot write " << path << "\n";
+  if (report) {
+    std::string error;
+    if (!report->Finish(final, ojson(engine.device().log.Lines()), &error)) {
+      err << "handspan-sim: " << error << "\n";
       return 1;
     }
   }

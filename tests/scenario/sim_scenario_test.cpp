@@ -7,6 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,6 +273,42 @@ TEST_F(SimScenario, OnlyRegularFilesAreReadWithoutWaiting) {
     EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
     EXPECT_TRUE(r.report.is_null());
   }
+}
+
+// Peak memory (kB) of `handspan-sim ARGS`, its output discarded.
+long PeakKilobytes(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {HANDSPAN_SIM_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+// Without --out nothing reads the dumps, so none is built: 4000 of them used to take 100 MB.
+TEST_F(SimScenario, DumpsAreNotKeptWithoutAReport) {
+  auto dumps = [&](int n) {
+    std::string text = R"({"events": [)";
+    for (int i = 0; i < n; ++i) text += std::string(i ? "," : "") + R"({"at": 0.5, "dump": "d"})";
+    return Script("dumps" + std::to_string(n) + ".json", text + "]}");
+  };
+  const long one = PeakKilobytes({"run", dumps(1)});
+  const long many = PeakKilobytes({"run", dumps(4000)});
+  ASSERT_GT(one, 0);
+  ASSERT_GT(many, 0);
+  EXPECT_LT(many - one, 30 * 1024) << one << " kB for one dump, " << many << " kB for 4000";
 }
 
 TEST_F(SimScenario, DemoPrintsItsMeasurements) {
