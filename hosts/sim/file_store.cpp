@@ -135,6 +135,7 @@ bool ParseValues(const std::string& text, std::map<std::string, PrefValue>* valu
                                      : "the key " + jsonFault.field + " " + jsonFault.reason;
     return false;
   }
+  DismantleOnExit dismantle(*parsed);
   const json& root = *parsed;
   if (!root.is_object()) {
     *fault = "the top level is not an object";

@@ -74,6 +74,12 @@ int64_t WholeCount(double x, int64_t max) {
   return static_cast<int64_t>(x);
 }
 
+std::string SignalName(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "signal " + std::to_string(signal);
+}
+
 std::string Fixed(double t) {
   std::ostringstream s;
   s << std::fixed << std::setprecision(3) << t;
@@ -287,7 +293,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
   std::ostream& err = opt.err ? *opt.err : std::cerr;
   if (std::optional<SessionError> fault = CheckLimits(s)) {
     err << "handspan-sim: " << fault->Message() << "\n";
-    return 2;
+    return kExitRefused;
   }
 
   // The store: a file when one is named, else memory.
@@ -299,7 +305,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
     auto fs = FileStore::Open(storePath, &error);
     if (!fs) {
       err << "handspan-sim: " << error << "\n";
-      return 2;
+      return kExitRefused;
     }
     storeWarning = fs->OpenWarning();
     store = std::move(fs);
@@ -341,7 +347,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
     report = ReportFile::Create(opt.outDir, &error);
     if (!report) {
       err << "handspan-sim: " << error << "\n";
-      return 2;
+      return kExitRefused;
     }
   }
 
@@ -350,7 +356,9 @@ int RunSession(const Session& s, const RunOptions& opt) {
 
   const double dt = 1.0 / s.frameRate;
   const double until = s.EffectiveUntil();
-  const int64_t frames = WholeCount(std::ceil(until * s.frameRate - 1e-9), kMaxFrames);
+  const int64_t scripted = WholeCount(std::ceil(until * s.frameRate - 1e-9), kMaxFrames);
+  const int64_t frames = opt.maxFrames > 0 ? std::min(scripted, opt.maxFrames) : scripted;
+  int stoppedBy = 0;  // the signal that stopped the run
   auto takeDumps = [&](const std::vector<std::string>& labels) {
     if (!report) return;
     for (const auto& label : labels) report->AddDump(Dump(*app, label));
@@ -361,6 +369,14 @@ int RunSession(const Session& s, const RunOptions& opt) {
   auto wallStart = std::chrono::steady_clock::now();
 
   for (int64_t n = 1; n <= frames && !ended; ++n) {
+    if (opt.stop && *opt.stop != 0) {
+      stoppedBy = *opt.stop;
+      crashed = true;
+      err << "handspan-sim: stopped by " << SignalName(stoppedBy) << " at "
+          << Fixed(engine.Time().timeAsDouble)
+          << " s; as in a crash, writes since the last save are lost\n";
+      break;
+    }
     const double t = static_cast<double>(n) / s.frameRate;
     std::vector<std::string> dumpLabels;
     // Moving poses take their next step.
@@ -432,6 +448,9 @@ int RunSession(const Session& s, const RunOptions& opt) {
     }
   }
 
+  if (!ended && !stoppedBy && frames < scripted) {
+    out << "Stopped at the frame limit (--max-frames " << opt.maxFrames << ").\n";
+  }
   bool saved = true;
   if (!crashed) {
     // A normal end makes every write durable, as the platform does when the app quits.
@@ -464,10 +483,11 @@ int RunSession(const Session& s, const RunOptions& opt) {
     std::string error;
     if (!report->Finish(final, ojson(engine.device().log.Lines()), &error)) {
       err << "handspan-sim: " << error << "\n";
-      return 1;
+      return kExitIncomplete;
     }
   }
-  return saved ? 0 : 1;
+  if (stoppedBy) return kExitSignalBase + stoppedBy;
+  return saved ? kExitDone : kExitIncomplete;
 }
 
 }  // namespace hs

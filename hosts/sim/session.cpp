@@ -430,6 +430,7 @@ std::optional<Session> LoadSession(const std::string& path, const BindingCheck& 
   std::optional<json> script = ReadStrictJson(text, &fault);
   if (!script)
     return fail(fault.field, fault.field.empty() ? "invalid JSON: " + fault.reason : fault.reason);
+  DismantleOnExit dismantle(*script);
   std::optional<Session> s =
       ParseSession(*script, std::filesystem::path(path).parent_path().string(), check, err);
   if (!s && err) err->file = path;

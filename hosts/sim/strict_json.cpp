@@ -56,6 +56,7 @@ void LineColumn(std::string_view text, size_t offset, size_t* line, size_t* colu
 class Builder {
  public:
   Builder(std::string_view text, const char* const* cursor) : text_(text), cursor_(cursor) {}
+  ~Builder() { Dismantle(root_); }  // what was read before a fault or an allocation failure
 
   bool null() { return Put(nullptr); }
   bool boolean(bool b) { return Put(b); }
@@ -293,6 +294,23 @@ std::optional<json> ReadStrictJson(std::string_view text, JsonFault* fault) {
   if (json::sax_parse(begin, end, &builder) && builder.CheckEnd()) return std::move(builder.Root());
   if (fault) *fault = std::move(builder.Fault());
   return std::nullopt;
+}
+
+void Dismantle(json& v) noexcept {
+  if (v.is_array()) {
+    auto& items = v.get_ref<json::array_t&>();
+    while (!items.empty()) {
+      Dismantle(items.back());
+      items.pop_back();
+    }
+  } else if (v.is_object()) {
+    auto& members = v.get_ref<json::object_t&>();
+    while (!members.empty()) {
+      auto last = std::prev(members.end());
+      Dismantle(last->second);
+      members.erase(last);
+    }
+  }
 }
 
 std::string Printable(std::string_view s, size_t limit) { return Escape(s, limit, false); }

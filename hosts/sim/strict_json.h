@@ -25,6 +25,24 @@ constexpr size_t kMaxJsonDepth = 512;
 // Reads the JSON value that makes up the whole of `text`; nullopt with the fault otherwise.
 std::optional<nlohmann::json> ReadStrictJson(std::string_view text, JsonFault* fault);
 
+// Empties `v` from the leaves up, without allocating. nlohmann's destructor allocates a stack as
+// long as the container it destroys; when memory has run out that throws from a destructor and
+// ends the process, so whoever holds a document read from a file (possibly large) empties it
+// this way first. Recursive, for documents of bounded depth such as ReadStrictJson's.
+void Dismantle(nlohmann::json& v) noexcept;
+
+// Dismantles a document when it goes out of scope, however the scope is left.
+class DismantleOnExit {
+ public:
+  explicit DismantleOnExit(nlohmann::json& v) : v_(v) {}
+  ~DismantleOnExit() { Dismantle(v_); }
+  DismantleOnExit(const DismantleOnExit&) = delete;
+  DismantleOnExit& operator=(const DismantleOnExit&) = delete;
+
+ private:
+  nlohmann::json& v_;
+};
+
 // At most this many characters of a text from a file are echoed in a message.
 constexpr size_t kEchoLimit = 60;
 

@@ -1,12 +1,16 @@
 // Runs the simulator binary on small session scripts and reads what it reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <spawn.h>
@@ -275,8 +279,9 @@ TEST_F(SimScenario, OnlyRegularFilesAreReadWithoutWaiting) {
   }
 }
 
-// Peak memory (kB) of `handspan-sim ARGS`, its output discarded.
-long PeakKilobytes(const std::vector<std::string>& args) {
+// Starts `handspan-sim ARGS` with its output going to the files given; its process id, or -1.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+            const std::string& err = "/dev/null") {
   std::vector<std::string> all = {HANDSPAN_SIM_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -284,15 +289,21 @@ long PeakKilobytes(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
   int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// Peak memory (kB) of `handspan-sim ARGS`, its output discarded; -1 when it fails.
+long PeakKilobytes(const std::vector<std::string>& args) {
+  pid_t pid = Spawn(args);
   int status = 0;
   rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
     return -1;
   return usage.ru_maxrss;
 }
@@ -310,6 +321,121 @@ TEST_F(SimScenario, DumpsAreNotKeptWithoutAReport) {
   ASSERT_GT(many, 0);
   EXPECT_LT(many - one, 30 * 1024) << one << " kB for one dump, " << many << " kB for 4000";
 }
+
+TEST_F(SimScenario, HelpGoesToStdoutUsageErrorsToStderr) {
+  for (const char* args : {"--help", "-h", "run --help", "demo -h", "controls --help"}) {
+    SCOPED_TRACE(args);
+    SimRun r = Sim(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: handspan-sim run SESSION.json", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Exit status"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  const std::string tape = Data("first_tape.json");
+  struct Case {
+    std::string args, problem;
+  } cases[] = {
+      {"", "usage"},
+      {"run", "run needs a session script"},
+      {"controls extra", "controls takes no arguments"},
+      {"run " + tape + " --max-frames", "from 1 up, not \"--out\""},  // Sim() adds --out DIR
+      {"run " + tape + " --max-frames 0", "from 1 up, not \"0\""},
+      {"run " + tape + " --max-frames -5", "from 1 up"},
+      {"run " + tape + " --max-frames 2.5", "from 1 up"},
+      {"run " + tape + " --max-frames 1e3", "from 1 up"},
+      {"run " + tape + " --max-frames 99999999999999999999", "from 1 up"},
+      {"run " + tape + " --max-frames ten", "from 1 up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    SimRun r = Sim(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: handspan-sim"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.report.is_null());
+  }
+}
+
+TEST_F(SimScenario, MaxFramesEndsTheRunNormallyThere) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun r = Sim("run " + Data("first_tape.json") + " --max-frames 100 --store " + store);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.report["final"]["frame"], 100);
+  EXPECT_EQ(r.report["final"]["label"], "final");
+  EXPECT_NE(r.out.find("--max-frames 100"), std::string::npos) << r.out;
+  EXPECT_NE(Slurp(store).find("\"values\""), std::string::npos) << "a normal end saves";
+
+  SimRun longer = Sim("run " + Data("first_tape.json") + " --max-frames 100000");
+  ASSERT_EQ(longer.status, 0) << longer.err;
+  EXPECT_EQ(longer.report["final"]["frame"], 576) << "the script's end comes first";
+  EXPECT_EQ(longer.out.find("--max-frames"), std::string::npos) << longer.out;
+}
+
+// A stop signal ends the run as a scripted crash would: the store is not saved, and the
+// summary and the report are still written.
+TEST_F(SimScenario, StopSignalsEndTheRunAsACrashWould) {
+  const std::string script = Script("day.json", R"({"frameRate": 1000, "until": 86400, "events": [
+      {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [0.5]},
+      {"at": 0.01, "pose": {"right": {"position": [0, 1, 0.5]}}},
+      {"at": 0.02, "press": ["right.trigger"]},
+      {"at": 0.03, "pose": {"right": {"position": [1.5, 1, 0.5]}}},
+      {"at": 0.04, "press": ["right.trigger"]}]})");
+  const std::string store = (dir_ / "prefs.json").string();
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(dir_ / "out");
+    fs::remove(store);
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    pid_t pid = Spawn({"run", script, "--store", store, "--out", (dir_ / "out").string()},
+                      out.string(), err.string());
+    ASSERT_GT(pid, 0);
+    // The run is under way once the tape is fixed (progress lines are not held back).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Slurp(out).find("tape fixed") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, signal);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(raw), status);
+    EXPECT_NE(Slurp(out).find("Session ended"), std::string::npos) << Slurp(out);
+    EXPECT_NE(Slurp(err).find(signal == SIGINT ? "SIGINT" : "SIGTERM"), std::string::npos)
+        << Slurp(err);
+    const json report = json::parse(Slurp(dir_ / "out" / "report.json"));
+    EXPECT_EQ(report["final"]["label"], "crash");
+    EXPECT_EQ(report["final"]["store"]["snapGridDistance"]["value"], 0.5) << "written in memory";
+    EXPECT_EQ(Slurp(store), "") << "but never saved";
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(SimScenario, OutOfMemoryEndsInOneLine) {
+  const fs::path big = dir_ / "big.json";
+  {
+    std::ofstream f(big, std::ios::binary);
+    f << "[0";
+    for (int i = 0; i < 20'000'000; ++i) f << ",0";
+    f << "]";
+  }
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit limit{300u << 20, 300u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    int fd = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 2);
+    ::execl(HANDSPAN_SIM_PATH, HANDSPAN_SIM_PATH, "run", big.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int raw = 0;
+  ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+  ASSERT_TRUE(WIFEXITED(raw)) << "no abort";
+  EXPECT_EQ(WEXITSTATUS(raw), 3);
+  EXPECT_EQ(Slurp(dir_ / "stderr"), "handspan-sim: out of memory\n");
+}
+#endif
 
 TEST_F(SimScenario, DemoPrintsItsMeasurements) {
   SimRun r = Sim("demo");
