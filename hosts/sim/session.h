@@ -98,7 +98,8 @@ using BindingCheck = std::function<bool(
 // fault names the field as the script would. The parser applies it to every script.
 std::optional<SessionError> CheckLimits(const Session& session);
 
-// Reads and checks the script at `path`; the store path is resolved against its directory.
+// Reads and checks the script at `path`, which must be a regular file (a FIFO or a device is
+// refused without waiting on it); the store path is resolved against its directory.
 std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
                                    SessionError* err);
 
