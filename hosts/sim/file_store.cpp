@@ -1,5 +1,6 @@
 #include "sim/file_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,12 +11,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
+
+#include "sim/json_value.h"
+#include "sim/strict_json.h"
 
 namespace hs {
 namespace {
@@ -24,29 +29,8 @@ using nlohmann::json;
 
 std::string ErrnoText(int e) { return std::strerror(e); }
 
-// Messages go to one line of the console and the debug log.
-std::string OneLine(std::string s) {
-  for (char& c : s) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return s;
-}
-
-// A key as it reads in JSON, quotes and escapes included.
-std::string Quoted(const std::string& s) {
-  return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-// The float nearest to `d`, as the conversion rounds it; nullopt when that is not a finite float.
-// Values between FLT_MAX and the point halfway to 2^128 round down to FLT_MAX.
-std::optional<float> ToFloat(double d) {
-  constexpr double kOverflow = 0x1.ffffffp127;
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (!std::isfinite(d) || std::fabs(d) >= kOverflow) return std::nullopt;
-  if (d > kMax) return static_cast<float>(kMax);
-  if (d < -kMax) return static_cast<float>(-kMax);
-  return static_cast<float>(d);
-}
+// A path as it may go into a message: escaped, and never cut (a path is at most PATH_MAX).
+std::string Shown(const std::string& path) { return Printable(path, 4096); }
 
 // The shortest decimal text that reads back (as a double, then rounded to float) to exactly `v`.
 // Whole numbers come out without a fraction ("1"); -0 keeps its sign with "-0.0", since "-0"
@@ -67,83 +51,92 @@ std::string FormatFloat(float v) {
   return text;
 }
 
-// The whole JSON text for `values`, keys in order, two spaces per level. Fails for values
-// JSON cannot hold (a float that is not finite, text that is not UTF-8).
-bool Serialize(const std::map<std::string, PrefValue>& values, std::string* out,
-               std::string* error) {
+// The whole JSON text for `values`, keys in order, two spaces per level. A value JSON cannot
+// hold (a float that is not finite, a key or text that is not UTF-8) is left out; `*leftOut`
+// names each with the reason.
+std::string Serialize(const std::map<std::string, PrefValue>& values,
+                      std::vector<std::string>* leftOut) {
   std::string text = "{\n  \"values\": {";
   bool first = true;
   for (const auto& [key, value] : values) {
-    std::string type, literal;
+    std::string type, literal, name;
     try {
-      if (auto* i = std::get_if<int32_t>(&value)) {
-        type = "int";
-        literal = std::to_string(*i);
-      } else if (auto* f = std::get_if<float>(&value)) {
-        type = "float";
-        if (!std::isfinite(*f)) {
-          *error = "the float value of " + Quoted(key) + " is not a finite number";
-          return false;
-        }
-        literal = FormatFloat(*f);
-      } else {
-        type = "string";
-        literal = json(std::get<std::string>(value)).dump();
-      }
-      text += first ? "\n    " : ",\n    ";
-      first = false;
-      text += json(key).dump() + ": {\n      \"type\": \"" + type +
-              "\",\n      \"value\": " + literal + "\n    }";
+      name = json(key).dump();
     } catch (const json::exception&) {
-      *error = "the key or text value " + Quoted(key) + " is not valid UTF-8";
-      return false;
+      leftOut->push_back(Quoted(key) + " (the key is not valid UTF-8)");
+      continue;
     }
+    if (auto* i = std::get_if<int32_t>(&value)) {
+      type = "int";
+      literal = std::to_string(*i);
+    } else if (auto* f = std::get_if<float>(&value)) {
+      type = "float";
+      if (!std::isfinite(*f)) {
+        leftOut->push_back(Quoted(key) + " (its float value is not a finite number)");
+        continue;
+      }
+      literal = FormatFloat(*f);
+    } else {
+      type = "string";
+      try {
+        literal = json(std::get<std::string>(value)).dump();
+      } catch (const json::exception&) {
+        leftOut->push_back(Quoted(key) + " (its text is not valid UTF-8)");
+        continue;
+      }
+    }
+    text += first ? "\n    " : ",\n    ";
+    first = false;
+    text +=
+        name + ": {\n      \"type\": \"" + type + "\",\n      \"value\": " + literal + "\n    }";
   }
   text += first ? "}\n}\n" : "\n  }\n}\n";
-  *out = std::move(text);
-  return true;
+  return text;
 }
 
-enum class ReadResult { kMissing, kRead, kFailed };
-
-ReadResult ReadWhole(const std::string& path, std::string* out, std::string* fault) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::kMissing;
-    *fault = "cannot open it: " + ErrnoText(errno);
-    return ReadResult::kFailed;
-  }
+// Reads the whole of an open file from its start.
+bool ReadAll(int fd, std::string* out, std::string* fault) {
   out->clear();
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, buf, sizeof buf, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *fault = "cannot read it: " + ErrnoText(errno);
-      ::close(fd);
-      return ReadResult::kFailed;
+      return false;
     }
-    if (n == 0) break;
+    if (n == 0) return true;
     out->append(buf, static_cast<size_t>(n));
+    at += n;
   }
-  ::close(fd);
-  return ReadResult::kRead;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 // Checks the shape of the file and takes its values; false with the fault otherwise.
 bool ParseValues(const std::string& text, std::map<std::string, PrefValue>* values,
                  std::string* fault) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::exception& e) {
-    std::string what = e.what();
-    // Drop the "[json.exception.parse_error.101] " prefix.
-    if (size_t end = what.find("] "); what.rfind("[json.exception.", 0) == 0 && end != what.npos)
-      what = what.substr(end + 2);
-    *fault = "invalid JSON: " + what;
+  if (text.empty()) {  // created empty at an earlier open, or cut off before the first save
+    values->clear();
+    return true;
+  }
+  JsonFault jsonFault;
+  std::optional<json> parsed = ReadStrictJson(text, &jsonFault);
+  if (!parsed) {
+    *fault = jsonFault.field.empty() ? "invalid JSON: " + jsonFault.reason
+                                     : "the key " + jsonFault.field + " " + jsonFault.reason;
     return false;
   }
+  DismantleOnExit dismantle(*parsed);
+  const json& root = *parsed;
   if (!root.is_object()) {
     *fault = "the top level is not an object";
     return false;
@@ -222,38 +215,206 @@ bool ParseValues(const std::string& text, std::map<std::string, PrefValue>* valu
   return true;
 }
 
-// Moves `path` to the first free `<path>.unreadable-N`, never replacing an existing file.
-bool KeepAside(const std::string& path, std::string* aside, std::string* error) {
-  for (int n = 1; n < 100000; ++n) {
-    std::string candidate = path + ".unreadable-" + std::to_string(n);
-#if defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-      *aside = candidate;
-      return true;
-    }
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) {
-      *error = ErrnoText(errno);
-      return false;
-    }
-#endif
-    // No exclusive rename here; we hold the lock, so only a foreign process could race us.
-    struct stat st;
-    if (::lstat(candidate.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), candidate.c_str()) == 0) {
-      *aside = candidate;
-      return true;
-    }
-    *error = ErrnoText(errno);
-    return false;
-  }
-  *error = "no free name for it";
-  return false;
-}
-
 std::string DirectoryOf(const std::string& path) {
   std::string dir = std::filesystem::path(path).parent_path().string();
   return dir.empty() ? "." : dir;
+}
+
+std::string NameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The file `path` names, with every symbolic link followed: an absolute path without links.
+// A file that does not exist yet (or that a dangling link points to) resolves to where it would
+// be, in its resolved directory.
+bool Resolve(const std::string& path, std::string* real, std::string* why) {
+  namespace fs = std::filesystem;
+  std::string p = path;
+  for (int links = 0; links < 40; ++links) {
+    if (char* r = ::realpath(p.c_str(), nullptr)) {
+      *real = r;
+      std::free(r);
+      return true;
+    }
+    if (errno != ENOENT) {
+      *why = ErrnoText(errno);
+      return false;
+    }
+    struct stat st;
+    if (::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      std::error_code ec;
+      fs::path to = fs::read_symlink(p, ec);
+      if (ec) {
+        *why = "cannot read the link " + Shown(p) + ": " + ec.message();
+        return false;
+      }
+      p = to.is_absolute() ? to.string() : (fs::path(DirectoryOf(p)) / to).string();
+      continue;
+    }
+    const std::string name = NameOf(p);
+    if (name.empty() || name == "." || name == "..") {
+      *why = "it names no file";
+      return false;
+    }
+    const std::string dir = DirectoryOf(p);
+    char* r = ::realpath(dir.c_str(), nullptr);
+    if (!r) {
+      *why = "its directory " + Shown(dir) + " cannot be used: " + ErrnoText(errno);
+      return false;
+    }
+    *real = (fs::path(r) / name).string();
+    std::free(r);
+    return true;
+  }
+  *why = ErrnoText(ELOOP);
+  return false;
+}
+
+bool Lock(int fd, int* error) {
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) *error = errno;
+  return rc == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+// A new, locked, empty file beside `target` with the given permissions; its descriptor, or -1
+// with errno set. The name is `<name>.tmp-<pid>-<count>`, which `RemoveTemporaries` knows.
+int CreateTemporary(const std::string& target, mode_t mode, std::string* tmp) {
+  static unsigned counter = 0;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    *tmp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0) return -1;
+  // The permissions are set exactly, whatever the umask; a file system without them (EPERM)
+  // keeps its own. Nobody else can know the file yet, so the lock is free; it is taken before
+  // the file gets the store's name, so that name never shows an unlocked file.
+  int e = 0;
+  if (::fchmod(fd, mode & 07777) != 0 && errno != EPERM) e = errno;
+  if (e == 0) Lock(fd, &e);
+  if (e != 0) {
+    ::close(fd);
+    ::unlink(tmp->c_str());
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
+bool IsTemporaryName(const std::string& entry, const std::string& name) {
+  const std::string prefix = name + ".tmp-";
+  if (entry.rfind(prefix, 0) != 0) return false;
+  std::string_view rest(entry);
+  rest.remove_prefix(prefix.size());
+  size_t dash = rest.find('-');
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dash != rest.npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
+// Removes what saves killed midway left beside `target`. Only a holder of the lock saves, and
+// the caller holds it, so every such file is a leftover.
+void RemoveTemporaries(const std::string& target) {
+  const std::string dir = DirectoryOf(target), name = NameOf(target);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string entry = e->d_name;
+    if (!IsTemporaryName(entry, name)) continue;
+    const std::string path = dir + "/" + entry;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+// Syncs the directory of `path`, which makes a rename in it durable.
+bool SyncDirectory(const std::string& path, int* error) {
+  int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0 || (::fsync(dirFd) != 0 && errno != EINVAL)) {
+    *error = errno;
+    if (dirFd >= 0) ::close(dirFd);
+    return false;
+  }
+  ::close(dirFd);
+  return true;
+}
+
+// Gives the damaged file at `target` (open as `*fd`, locked) the first free name
+// `<target>.unreadable-N` and puts a fresh empty file, locked, in its place; `*fd` is then that
+// file. At every moment the name `target` shows a locked file, so no other store slips in.
+bool KeepAside(const std::string& target, int* fd, std::string* aside, std::string* why) {
+  struct stat st;
+  if (::fstat(*fd, &st) != 0) {
+    *why = ErrnoText(errno);
+    return false;
+  }
+  std::string tmp;
+  int fresh = CreateTemporary(target, st.st_mode, &tmp);
+  if (fresh < 0) {
+    *why = "cannot create a file beside it: " + ErrnoText(errno);
+    return false;
+  }
+  auto fail = [&](int e, const std::string& what) {
+    ::close(fresh);
+    ::unlink(tmp.c_str());
+    *why = what + ErrnoText(e);
+    return false;
+  };
+  // A second name first (a hard link never replaces anything), then the fresh file takes the
+  // first name over. Where hard links are refused, the damaged file is renamed, which leaves the
+  // name empty for a moment.
+  bool linked = false, moved = false;
+  for (int n = 1; n < 100000 && !linked && !moved; ++n) {
+    *aside = target + ".unreadable-" + std::to_string(n);
+    if (::link(target.c_str(), aside->c_str()) == 0) {
+      linked = true;
+      break;
+    }
+    if (errno == EEXIST) continue;
+      // No hard link here: rename, without replacing an existing file where that can be asked.
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside->c_str(), RENAME_NOREPLACE) == 0) {
+      moved = true;
+      break;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return fail(errno, "");
+#endif
+    struct stat taken;
+    if (::lstat(aside->c_str(), &taken) == 0) continue;
+    if (::rename(target.c_str(), aside->c_str()) != 0) return fail(errno, "");
+    moved = true;
+  }
+  if (!linked && !moved) return fail(EEXIST, "no free name for it: ");
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int e = errno;
+    if (linked) ::unlink(aside->c_str());  // the damaged file still has its first name
+    return fail(e, "");
+  }
+  int ignored = 0;
+  SyncDirectory(target, &ignored);  // the file is kept either way; durability is a bonus here
+  ::close(*fd);
+  *fd = fresh;
+  return true;
 }
 
 }  // namespace
@@ -261,39 +422,68 @@ std::string DirectoryOf(const std::string& path) {
 std::unique_ptr<FileStore> FileStore::Open(const std::string& path, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
-  std::string lockPath = path + ".lock";
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = OneLine("cannot open the lock file " + lockPath + ": " + ErrnoText(errno));
+  const std::string shown = "the preferences file " + Shown(path);
+  std::string target, why;
+  if (!Resolve(path, &target, &why)) {
+    *error = "cannot open " + shown + ": " + why;
     return nullptr;
   }
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int e = errno;
-    ::close(fd);
-    *error =
-        OneLine(e == EWOULDBLOCK ? "the preferences file " + path + " is in use by another process"
-                                 : "cannot lock " + lockPath + ": " + ErrnoText(e));
-    return nullptr;
+
+  // Open, check and lock the file; then make sure the name still shows the file that was
+  // locked, since another store's save may have renamed a new file over it meanwhile.
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    if (attempt == 100) {
+      *error = shown + " keeps being replaced; cannot lock it";
+      return nullptr;
+    }
+    // Non-blocking, so that opening a FIFO does not wait for a writer; no link is followed,
+    // as the path is resolved already.
+    fd = ::open(target.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      *error = errno == EISDIR ? shown + " is a directory, not a regular file"
+                               : "cannot open " + shown + ": " + ErrnoText(errno);
+      return nullptr;
+    }
+    struct stat opened, named;
+    if (::fstat(fd, &opened) != 0) {
+      int e = errno;
+      ::close(fd);
+      *error = "cannot open " + shown + ": " + ErrnoText(e);
+      return nullptr;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      *error = shown + " is " + KindOf(opened.st_mode) + ", not a regular file";
+      return nullptr;
+    }
+    int e = 0;
+    if (!Lock(fd, &e)) {
+      ::close(fd);
+      *error = e == EWOULDBLOCK ? shown + " is in use by another process"
+                                : "cannot lock " + shown + ": " + ErrnoText(e);
+      return nullptr;
+    }
+    if (::lstat(target.c_str(), &named) != 0 || !SameFile(opened, named)) {
+      ::close(fd);
+      fd = -1;
+    }
   }
-  std::unique_ptr<FileStore> store(new FileStore(path, fd));
+  std::unique_ptr<FileStore> store(new FileStore(path, target, fd));
+  RemoveTemporaries(target);
 
   std::string text, fault;
-  ReadResult r = ReadWhole(path, &text, &fault);
-  if (r == ReadResult::kMissing) return store;
-  if (r == ReadResult::kRead && ParseValues(text, &store->values_, &fault)) return store;
+  if (ReadAll(fd, &text, &fault) && ParseValues(text, &store->values_, &fault)) return store;
 
-  std::string aside, reason;
-  if (!KeepAside(path, &aside, &reason)) {
-    *error = OneLine("the preferences file " + path + " cannot be read (" + fault +
-                     ") and cannot be kept aside: " + reason);
+  std::string aside;
+  if (!KeepAside(target, &store->lockFd_, &aside, &why)) {
+    *error = shown + " cannot be read (" + fault + ") and cannot be kept aside: " + why;
     return nullptr;
   }
-  store->openWarning_ = OneLine("the preferences file " + path + " could not be read (" + fault +
-                                "); it was kept as " + aside + " and the preferences start empty");
+  store->values_.clear();
+  store->openWarning_ = shown + " could not be read (" + fault + "); it was kept as " +
+                        Shown(aside) + " and the preferences start empty";
   return store;
 }
 
@@ -302,62 +492,50 @@ FileStore::~FileStore() {
 }
 
 bool FileStore::Save() {
-  std::string text, error;
-  if (!Serialize(values_, &text, &error)) {
-    lastError_ = OneLine("cannot save " + path_ + ": " + error);
-    return false;
-  }
+  const std::string shown = Shown(path_);
+  std::vector<std::string> leftOut;
+  const std::string text = Serialize(values_, &leftOut);
 
-  static int counter = 0;
+  struct stat current;
+  mode_t mode = 0666 & ~0022;
+  if (::fstat(lockFd_, &current) == 0) mode = current.st_mode;
   std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  int fd = CreateTemporary(target_, mode, &tmp);
   if (fd < 0) {
-    lastError_ = OneLine("cannot save " + path_ +
-                         ": cannot create a temporary file beside it: " + ErrnoText(errno));
+    lastError_ =
+        "cannot save " + shown + ": cannot create a temporary file beside it: " + ErrnoText(errno);
     return false;
   }
-  FILE* f = ::fdopen(fd, "w");
-  if (!f) {
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
     int e = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    lastError_ = OneLine("cannot save " + path_ + ": " + ErrnoText(e));
+    lastError_ = "cannot save " + shown + ": writing " + Shown(tmp) + " failed: " + ErrnoText(e);
     return false;
   }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-            ::fsync(::fileno(f)) == 0;
-  int e = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    e = errno;
-  }
-  if (!ok) {
+  if (::rename(tmp.c_str(), target_.c_str()) != 0) {
+    int e = errno;
+    ::close(fd);
     ::unlink(tmp.c_str());
-    lastError_ = OneLine("cannot save " + path_ + ": writing " + tmp + " failed: " + ErrnoText(e));
+    lastError_ = "cannot save " + shown + ": cannot replace it: " + ErrnoText(e);
     return false;
   }
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    e = errno;
-    ::unlink(tmp.c_str());
-    lastError_ = OneLine("cannot save " + path_ + ": cannot replace it: " + ErrnoText(e));
+  // The new file, locked before it took the name, now holds the lock for the store.
+  ::close(lockFd_);
+  lockFd_ = fd;
+  int e = 0;
+  if (!SyncDirectory(target_, &e)) {
+    lastError_ = "saved " + shown + " but cannot sync its directory " +
+                 Shown(DirectoryOf(target_)) + ": " + ErrnoText(e);
     return false;
   }
-  // The rename is durable once the directory is synced.
-  std::string dir = DirectoryOf(path_);
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0 || (::fsync(dirFd) != 0 && errno != EINVAL)) {
-    e = errno;
-    if (dirFd >= 0) ::close(dirFd);
-    lastError_ =
-        OneLine("saved " + path_ + " but cannot sync its directory " + dir + ": " + ErrnoText(e));
+  if (!leftOut.empty()) {
+    std::string names;
+    for (size_t i = 0; i < leftOut.size() && i < 3; ++i) names += (i ? ", " : "") + leftOut[i];
+    if (leftOut.size() > 3) names += " and " + std::to_string(leftOut.size() - 3) + " more";
+    lastError_ = "cannot save " + names + " in " + shown + "; the other values were saved";
     return false;
   }
-  ::close(dirFd);
   lastError_.clear();
   return true;
 }

@@ -2,10 +2,14 @@
 //
 //   {"values": {"snapAngle": {"type": "int", "value": 45}, ...}}
 //
-// One process writes a file at a time: `Open` takes an exclusive lock on `<path>.lock` and holds
-// it for the store's life. A file that cannot be read is never overwritten: it is moved aside
-// to `<path>.unreadable-N` and the store starts empty, with one line in `OpenWarning` saying so.
-// `Save` replaces the file atomically, so a crash leaves either the old or the new contents.
+// One process uses a file at a time: `Open` follows the path to the real file (through any
+// symbolic links) and takes an exclusive lock on that file itself, so every name of it (a link,
+// another spelling, a hard link) is refused while the store is open. A save writes a new file
+// beside the old one, locks it, and renames it over the old one, so the lock always sits on the
+// file the path names, and a crash leaves either the old or the new contents.
+//
+// A file that cannot be read is never overwritten: it is kept as `<file>.unreadable-N`, the store
+// starts empty, and `OpenWarning` says so in one line.
 #pragma once
 
 #include <memory>
@@ -17,9 +21,11 @@ namespace hs {
 
 class FileStore : public PrefStore {
  public:
-  // Locks and reads `path`. Returns nullptr, with a one-line reason in *error, when another
-  // process holds the file, the lock cannot be taken, or an unreadable file cannot be moved
-  // aside. A missing file gives an empty store; the file is created by the first save.
+  // Locks and reads `path`. Only a regular file is a store; a missing one is created empty (an
+  // empty file is an empty store). Temporaries of saves that were killed midway are removed.
+  // Returns nullptr, with a one-line reason in *error, when the path names something else than
+  // a regular file, another store holds the file, or the file cannot be opened, locked or (when
+  // unreadable) kept aside.
   static std::unique_ptr<FileStore> Open(const std::string& path, std::string* error);
 
   // Releases the lock without saving: unsaved writes are lost, as in a crash.
@@ -27,19 +33,24 @@ class FileStore : public PrefStore {
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
 
-  // Writes every value to a temporary file beside the target, syncs it and renames it over the
-  // target. On failure the old file stays as it was and the reason is in `LastError`.
+  // Writes the values to a temporary file beside the real file, with that file's permissions,
+  // syncs it and renames it over the real file. A value the file cannot hold (a float that is not
+  // finite, a key or text that is not UTF-8) is left out and named in `LastError`, and the save
+  // returns false, but every other value is saved. On any other failure the old file stays as
+  // it was and the reason is in `LastError`.
   bool Save() override;
 
   // Empty, or one line telling that the file could not be read and where it was kept.
   const std::string& OpenWarning() const { return openWarning_; }
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return path_; }      // as given
+  const std::string& Target() const { return target_; }  // the real file, links resolved
 
  private:
-  FileStore(std::string path, int lockFd) : path_(std::move(path)), lockFd_(lockFd) {}
+  FileStore(std::string path, std::string target, int lockFd)
+      : path_(std::move(path)), target_(std::move(target)), lockFd_(lockFd) {}
 
-  std::string path_;
-  int lockFd_ = -1;
+  std::string path_, target_;
+  int lockFd_ = -1;  // the open real file, holding the lock
   std::string openWarning_;
 };
 

@@ -1,94 +1,156 @@
-// handspan-sim: runs the app headless from a session script.
-//
-//   handspan-sim run SESSION.json [--store FILE] [--out DIR] [--realtime]
-//   handspan-sim demo [--out DIR] [--realtime]
-//   handspan-sim controls
+// handspan-sim: runs the app headless from a session script. The usage is `kUsage` below.
+#include <charconv>
+#include <csignal>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/app.h"
 #include "platform/engine.h"
 #include "sim/runner.h"
 #include "sim/session.h"
+#include "sim/strict_json.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: handspan-sim run SESSION.json [--store FILE] [--out DIR] [--realtime]\n"
-               "       handspan-sim demo [--out DIR] [--realtime]\n"
-               "       handspan-sim controls\n";
-  return 2;
+constexpr const char* kUsage =
+    R"(usage: handspan-sim run SESSION.json [--store FILE] [--out DIR] [--max-frames N] [--realtime]
+       handspan-sim demo [--out DIR] [--max-frames N] [--realtime]
+       handspan-sim controls
+       handspan-sim --help
+
+  run         replays a session script; its "store" file (or --store FILE) keeps the
+              preferences, a regular file locked while the run uses it
+  demo        runs the built-in demo session
+  controls    lists every operation a session or a panel can call
+
+  --store FILE      the preferences file, instead of the script's "store"
+  --out DIR         writes DIR/report.json with every dump and the final state
+  --max-frames N    runs at most N frames (N from 1 up); the run ends normally there
+  --realtime        paces the frames to the wall clock
+
+Ctrl-C (SIGINT) or SIGTERM ends a run as a scripted crash does: writes since the last save
+are lost, and the summary and the report are still written (a second one ends it at once).
+
+Exit status: 0 the run ended and everything was written; 1 the store could not be saved or
+the report not written, or an internal failure; 2 nothing ran (bad usage, a refused script,
+a store that cannot be opened or is in use, a report that cannot be created); 3 out of
+memory; 130 or 143 stopped by SIGINT or SIGTERM.
+)";
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
+// The first SIGINT or SIGTERM asks the run to stop; a second one ends the process at once.
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int Help() {
+  std::cout << kUsage;
+  return 0;
+}
+
+int UsageError(const std::string& problem) {
+  if (!problem.empty()) std::cerr << "handspan-sim: " << problem << "\n";
+  std::cerr << kUsage;
+  return hs::kExitRefused;
 }
 
 int Controls() {
   hs::Engine engine;
   auto app = hs::BuildApp(engine);
-  for (const auto& [name, b] : app->bindings.All())
-    std::cout << hs::Bindings::Signature(b) << "\n";
+  for (const auto& [name, b] : app->bindings.All()) std::cout << hs::Bindings::Signature(b) << "\n";
   return 0;
 }
 
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+
 int Main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  std::string cmd = argv[1];
-  if (cmd == "controls") return argc == 2 ? Controls() : Usage();
-  if (cmd != "run" && cmd != "demo") return Usage();
+  if (argc < 2) return UsageError("");
+  const std::string cmd = argv[1];
+  for (int i = 1; i < argc; ++i) {
+    if (IsHelp(argv[i])) return Help();
+  }
+  if (cmd == "controls") return argc == 2 ? Controls() : UsageError("controls takes no arguments");
+  if (cmd != "run" && cmd != "demo") return UsageError("unknown command " + hs::Quoted(cmd));
 
   hs::RunOptions opt;
+  opt.stop = &stopSignal;
   std::string script;
   for (int i = 2; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* flag) -> const char* {
-      if (i + 1 >= argc) {
-        std::cerr << "handspan-sim: " << flag << " needs a value\n";
-        return nullptr;
-      }
-      return argv[++i];
-    };
+    const std::string a = argv[i];
+    const bool takesValue = a == "--out" || a == "--max-frames" || (a == "--store" && cmd == "run");
+    if (takesValue && i + 1 >= argc) return UsageError(a + " needs a value");
     if (a == "--out") {
-      const char* v = value("--out");
-      if (!v) return 2;
-      opt.outDir = v;
+      opt.outDir = argv[++i];
     } else if (a == "--store" && cmd == "run") {
-      const char* v = value("--store");
-      if (!v) return 2;
-      opt.storePath = v;
+      opt.storePath = argv[++i];
+    } else if (a == "--max-frames") {
+      const std::string v = argv[++i];
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), opt.maxFrames);
+      if (ec != std::errc() || end != v.data() + v.size() || opt.maxFrames < 1) {
+        return UsageError("--max-frames needs a whole number of frames from 1 up, not " +
+                          hs::Quoted(v));
+      }
     } else if (a == "--realtime") {
       opt.realtime = true;
     } else if (cmd == "run" && script.empty() && a.rfind("--", 0) != 0) {
       script = a;
     } else {
-      std::cerr << "handspan-sim: unknown argument \"" << a << "\"\n";
-      return Usage();
+      return UsageError("unknown argument " + hs::Quoted(a));
     }
   }
 
+  CatchStopSignals();
   hs::SessionError error;
   std::optional<hs::Session> session;
   if (cmd == "run") {
-    if (script.empty()) return Usage();
+    if (script.empty()) return UsageError("run needs a session script");
     session = hs::LoadSession(script, hs::RegistryCheck(), &error);
   } else {
     error.file = "demo";
-    session = hs::ParseSession(nlohmann::json::parse(hs::DemoSessionJson()), "",
-                               hs::RegistryCheck(), &error);
+    hs::JsonFault fault;
+    std::optional<nlohmann::json> demo = hs::ReadStrictJson(hs::DemoSessionJson(), &fault);
+    if (!demo) error.reason = fault.reason;
+    if (demo) session = hs::ParseSession(*demo, "", hs::RegistryCheck(), &error);
   }
   if (!session) {
     std::cerr << "handspan-sim: " << error.Message() << "\n";
-    return 2;
+    return hs::kExitRefused;
   }
   return hs::RunSession(*session, opt);
 }
 
 }  // namespace
 
+// Every failure ends in one line on stderr and one of the documented exit statuses.
 int main(int argc, char** argv) {
+  // Progress lines show as they happen, also when stdout is a file or a pipe.
+  std::cout << std::unitbuf;
   try {
     return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("handspan-sim: out of memory\n", stderr);
+    return hs::kExitOutOfMemory;
   } catch (const std::exception& e) {
-    std::cerr << "handspan-sim: internal failure: " << e.what() << "\n";
-    return 1;
+    try {
+      std::cerr << "handspan-sim: internal failure: " << hs::Printable(e.what(), 200) << "\n";
+    } catch (...) {
+      std::fputs("handspan-sim: internal failure\n", stderr);
+    }
+    return hs::kExitIncomplete;
+  } catch (...) {
+    std::fputs("handspan-sim: internal failure\n", stderr);
+    return hs::kExitIncomplete;
   }
 }

@@ -22,12 +22,17 @@
 #include "platform/visuals.h"
 #include "sim/file_store.h"
 #include "sim/json_value.h"
+#include "sim/report_file.h"
+#include "sim/strict_json.h"
 
 namespace hs {
 
 namespace {
 
 using ojson = nlohmann::ordered_json;
+
+// The most frames a run within the session limits can have (a day at the highest frame rate).
+constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxRunSeconds * kMaxFrameRate);
 
 // The registry of a scene built only to read its bindings (for checking scripts and listing).
 struct RegistryOnly {
@@ -60,6 +65,20 @@ struct Motion {
   Pose from, to;
   int steps, done = 0;
 };
+
+// A whole count for `x`, cut to [0, max]; NaN gives 0. The session limits keep every count far
+// inside these bounds; the cut keeps the conversion defined whatever the input.
+int64_t WholeCount(double x, int64_t max) {
+  if (!(x > 0)) return 0;
+  if (x >= static_cast<double>(max)) return max;
+  return static_cast<int64_t>(x);
+}
+
+std::string SignalName(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "signal " + std::to_string(signal);
+}
 
 std::string Fixed(double t) {
   std::ostringstream s;
@@ -187,8 +206,26 @@ BindingCheck RegistryCheck() {
                     std::string* reason) {
     const Bindings::Binding* b = registry->app->bindings.Find(name);
     if (!b) {
-      *reason = "unknown binding \"" + name + "\"";
+      *reason = "unknown binding " + Quoted(name);
       return false;
+    }
+    // A number must fit the parameter it is for, or the store could not keep it later.
+    for (size_t i = 0; i < args.size() && i < b->params.size(); ++i) {
+      const nlohmann::json& a = args[i];
+      if (!a.is_number()) continue;
+      const std::string which = "argument " + std::to_string(i + 1) + " of " + Bindings::Signature(*b);
+      if (b->params[i] == ArgType::Float && !FitsFloat(a)) {
+        *reason = which + " is outside the 32-bit float range";
+        return false;
+      }
+      if (b->params[i] == ArgType::Int && a.is_number_integer() && !FitsInt32(a)) {
+        *reason = which + " is a whole number outside 32 bits";
+        return false;
+      }
+      if (!FitsFloat(a)) {  // fits no parameter and has no argument form
+        *reason = which + " must be " + ArgTypeName(b->params[i]);
+        return false;
+      }
     }
     auto converted = ArgsFromJson(args);
     if (!converted) {
@@ -229,7 +266,11 @@ ojson Dump(const App& app, const std::string& label) {
   d["components"] = std::move(components);
   d["objects"] = std::move(objects);
   d["audio"] = std::move(audio);
+  // The keys come from a map, unique and in order: they are appended as they come, since the
+  // ordered object's operator[] would search the members linearly for each key.
   ojson store = ojson::object();
+  auto& members = store.get_ref<ojson::object_t&>();
+  members.reserve(e.Store().Values().size());
   for (const auto& [key, value] : e.Store().Values()) {
     ojson entry = ojson::object();
     if (auto* i = std::get_if<int32_t>(&value)) {
@@ -242,7 +283,7 @@ ojson Dump(const App& app, const std::string& label) {
       entry["type"] = "string";
       entry["value"] = std::get<std::string>(value);
     }
-    store[key] = entry;
+    members.emplace_back(key, std::move(entry));
   }
   d["store"] = std::move(store);
   d["log"] = e.device().log.TakeNew();
@@ -252,6 +293,10 @@ ojson Dump(const App& app, const std::string& label) {
 int RunSession(const Session& s, const RunOptions& opt) {
   std::ostream& out = opt.out ? *opt.out : std::cout;
   std::ostream& err = opt.err ? *opt.err : std::cerr;
+  if (std::optional<SessionError> fault = CheckLimits(s)) {
+    err << "handspan-sim: " << fault->Message() << "\n";
+    return kExitRefused;
+  }
 
   // The store: a file when one is named, else memory.
   std::string storePath = !opt.storePath.empty() ? opt.storePath : s.storePath.value_or("");
@@ -262,7 +307,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
     auto fs = FileStore::Open(storePath, &error);
     if (!fs) {
       err << "handspan-sim: " << error << "\n";
-      return 2;
+      return kExitRefused;
     }
     storeWarning = fs->OpenWarning();
     store = std::move(fs);
@@ -296,19 +341,44 @@ int RunSession(const Session& s, const RunOptions& opt) {
     case DeviceFacts::Handedness::kNone: headset.dominantHand = Handedness::None; break;
   }
 
+  // The report file is made before the run, so that a report that cannot be written is known
+  // before any time is spent; without one no dump is built at all.
+  std::unique_ptr<ReportFile> report;
+  if (!opt.outDir.empty()) {
+    std::string error;
+    report = ReportFile::Create(opt.outDir, &error);
+    if (!report) {
+      err << "handspan-sim: " << error << "\n";
+      return kExitRefused;
+    }
+  }
+
   std::unique_ptr<App> app = BuildApp(engine);
   Reporter reporter(*app, out);
 
   const double dt = 1.0 / s.frameRate;
   const double until = s.EffectiveUntil();
-  const int64_t frames = static_cast<int64_t>(std::ceil(until * s.frameRate - 1e-9));
-  ojson dumps = ojson::array();
+  const int64_t scripted = WholeCount(std::ceil(until * s.frameRate - 1e-9), kMaxFrames);
+  const int64_t frames = opt.maxFrames > 0 ? std::min(scripted, opt.maxFrames) : scripted;
+  int stoppedBy = 0;  // the signal that stopped the run
+  auto takeDumps = [&](const std::vector<std::string>& labels) {
+    if (!report) return;
+    for (const auto& label : labels) report->AddDump(Dump(*app, label));
+  };
   std::vector<Motion> motions;
   size_t next = 0;
   bool crashed = false, ended = false;
   auto wallStart = std::chrono::steady_clock::now();
 
   for (int64_t n = 1; n <= frames && !ended; ++n) {
+    if (opt.stop && *opt.stop != 0) {
+      stoppedBy = *opt.stop;
+      crashed = true;
+      err << "handspan-sim: stopped by " << SignalName(stoppedBy) << " at "
+          << Fixed(engine.Time().timeAsDouble)
+          << " s; as in a crash, writes since the last save are lost\n";
+      break;
+    }
     const double t = static_cast<double>(n) / s.frameRate;
     std::vector<std::string> dumpLabels;
     // Moving poses take their next step.
@@ -335,7 +405,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
                                          [&](const Motion& m) { return m.device == device; }),
                           motions.end());
             Pose to{target.position.value_or(p->position), target.rotation.value_or(p->rotation)};
-            int steps = static_cast<int>(std::lround(ev.over * s.frameRate));
+            int steps = static_cast<int>(WholeCount(std::round(ev.over * s.frameRate), kMaxFrames));
             if (steps <= 1) {
               *p = to;
             } else {
@@ -368,18 +438,21 @@ int RunSession(const Session& s, const RunOptions& opt) {
     }
     if (ended) {
       // The run stops before this frame's step; dumps asked for in it show the state as it is.
-      for (const auto& label : dumpLabels) dumps.push_back(Dump(*app, label));
+      takeDumps(dumpLabels);
       break;
     }
     engine.Step(dt);
     reporter.AfterFrame(engine.Time().timeAsDouble);
-    for (const auto& label : dumpLabels) dumps.push_back(Dump(*app, label));
+    takeDumps(dumpLabels);
     if (opt.realtime) {
       auto due = wallStart + std::chrono::duration<double>(t);
       std::this_thread::sleep_until(due);
     }
   }
 
+  if (!ended && !stoppedBy && frames < scripted) {
+    out << "Stopped at the frame limit (--max-frames " << opt.maxFrames << ").\n";
+  }
   bool saved = true;
   if (!crashed) {
     // A normal end makes every write durable, as the platform does when the app quits.
@@ -408,22 +481,15 @@ int RunSession(const Session& s, const RunOptions& opt) {
     out << "  angle " << a["state"].get<std::string>() << ": "
         << a["labels"][0].get<std::string>() << "\n";
 
-  if (!opt.outDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(opt.outDir, ec);
-    ojson report = ojson::object();
-    report["dumps"] = std::move(dumps);
-    report["final"] = std::move(final);
-    report["log"] = engine.device().log.Lines();
-    std::string path = (std::filesystem::path(opt.outDir) / "report.json").string();
-    std::ofstream f(path);
-    f << report.dump(1) << "\n";
-    if (!f) {
-      err << "handspan-sim: cannot write " << path << "\n";
-      return 1;
+  if (report) {
+    std::string error;
+    if (!report->Finish(final, ojson(engine.device().log.Lines()), &error)) {
+      err << "handspan-sim: " << error << "\n";
+      return kExitIncomplete;
     }
   }
-  return saved ? 0 : 1;
+  if (stoppedBy) return kExitSignalBase + stoppedBy;
+  return saved ? kExitDone : kExitIncomplete;
 }
 
 }  // namespace hs

@@ -1,6 +1,7 @@
 #include "sim/session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,15 +11,16 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
-#include <set>
 #include <string_view>
+
+#include "sim/json_value.h"
+#include "sim/strict_json.h"
 
 namespace hs {
 namespace {
 
 using nlohmann::json;
 
-constexpr double kMaxFrameRate = 1000;
 constexpr std::string_view kActions[] = {"pose",    "press", "call", "handTracking",
                                          "network", "dump",  "end"};
 constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
@@ -37,13 +39,9 @@ struct Fault {
   throw Fault{std::move(field), std::move(reason)};
 }
 
-std::string Member(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
+std::string Member(const std::string& path, std::string_view key) { return FieldMember(path, key); }
 
-std::string Element(const std::string& path, size_t i) {
-  return path + "[" + std::to_string(i) + "]";
-}
+std::string Element(const std::string& path, size_t i) { return FieldElement(path, i); }
 
 template <size_t N>
 std::string JoinNames(const std::string_view (&names)[N]) {
@@ -58,6 +56,18 @@ std::string JoinNames(const std::string_view (&names)[N]) {
 template <size_t N>
 bool Contains(const std::string_view (&names)[N], std::string_view name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+std::string TooManyEvents(size_t count) {
+  return "has " + std::to_string(count) + " events; a script may have at most " +
+         std::to_string(kMaxEvents) + " events";
+}
+
+// Why a time or a duration in seconds is out of bounds, or nullopt.
+std::optional<std::string> DurationFault(double seconds) {
+  if (!(seconds >= 0)) return "must be a number of seconds that is not negative";
+  if (seconds > kMaxRunSeconds) return "must be at most 86400 s (a day of simulated time)";
+  return std::nullopt;
 }
 
 void CheckObject(const json& v, const std::string& path) {
@@ -85,11 +95,9 @@ double Number(const json& v, const std::string& path) {
 }
 
 float FloatNumber(const json& v, const std::string& path) {
-  double d = Number(v, path);
-  if (std::fabs(d) > std::numeric_limits<float>::max()) {
-    Fail(path, "is outside the 32-bit float range");
-  }
-  return static_cast<float>(d);
+  std::optional<float> f = ToFloat(Number(v, path));
+  if (!f) Fail(path, "is outside the 32-bit float range");
+  return *f;
 }
 
 const std::string& Text(const json& v, const std::string& path) {
@@ -109,7 +117,7 @@ size_t OneOf(const json& v, const std::string& path, const std::string_view (&na
   for (size_t i = 0; i < N; ++i) {
     if (names[i] == s) return i;
   }
-  Fail(path, json(s).dump() + " is not one of " + JoinNames(names));
+  Fail(path, Quoted(s) + " is not one of " + JoinNames(names));
 }
 
 Vec3 Vector3(const json& v, const std::string& path) {
@@ -163,7 +171,7 @@ std::vector<std::string> Buttons(const json& v, const std::string& path) {
     std::string bpath = Element(path, i);
     const std::string& b = Text(v[i], bpath);
     if (!Contains(kButtons, b)) {
-      Fail(bpath, json(b).dump() + " is not a button; buttons are " + JoinNames(kButtons));
+      Fail(bpath, Quoted(b) + " is not a button; buttons are " + JoinNames(kButtons));
     }
     if (std::find(buttons.begin(), buttons.end(), b) != buttons.end()) {
       Fail(bpath, "repeats " + b);
@@ -292,12 +300,8 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   if (!script.is_object()) Fail("", "the script must be a JSON object");
   CheckKeys(script, "", {"frameRate", "until", "store", "device", "events"});
   Session s;
-  if (auto it = script.find("frameRate"); it != script.end()) {
+  if (auto it = script.find("frameRate"); it != script.end())
     s.frameRate = Number(*it, "frameRate");
-    if (s.frameRate <= 0 || s.frameRate > kMaxFrameRate) {
-      Fail("frameRate", "must be above 0 and at most 1000 frames per second");
-    }
-  }
   if (auto it = script.find("until"); it != script.end()) {
     s.until = Number(*it, "until");
     if (*s.until < 0) Fail("until", "must not be negative");
@@ -312,76 +316,13 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   auto events = script.find("events");
   if (events == script.end()) Fail("events", "is required");
   if (!events->is_array()) Fail("events", "must be an array");
+  if (events->size() > kMaxEvents) Fail("events", TooManyEvents(events->size()));
+  s.events.reserve(events->size());
   for (size_t i = 0; i < events->size(); ++i)
     s.events.push_back(ParseEvent((*events)[i], i, check));
   std::stable_sort(s.events.begin(), s.events.end(),
                    [](const SessionEvent& a, const SessionEvent& b) { return a.at < b.at; });
-  return s;
-}
-
-// Parses JSON text, refusing a key given twice in one object (the parser would keep the last
-// silently); the fault names the repeated field.
-json ParseText(const std::string& text) {
-  struct Level {
-    bool array = false;
-    size_t count = 0;  // elements finished so far (arrays)
-    std::string key;   // the current key (objects)
-    std::set<std::string> keys;
-  };
-  std::vector<Level> levels;
-  std::optional<Fault> repeated;
-  auto pathTo = [&levels](size_t depth) {
-    std::string path;
-    for (size_t i = 0; i < depth; ++i) {
-      path = levels[i].array ? Element(path, levels[i].count) : Member(path, levels[i].key);
-    }
-    return path;
-  };
-  auto finished = [&levels] {
-    if (!levels.empty() && levels.back().array) ++levels.back().count;
-  };
-  json::parser_callback_t callback = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        levels.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        levels.pop_back();
-        finished();
-        break;
-      case json::parse_event_t::key: {
-        Level& l = levels.back();
-        l.key = parsed.get<std::string>();
-        if (!l.keys.insert(l.key).second && !repeated) {
-          repeated = Fault{pathTo(levels.size()), "is given twice"};
-        }
-        break;
-      }
-      case json::parse_event_t::value:
-        finished();
-        break;
-    }
-    return true;
-  };
-  json root;
-  try {
-    root = json::parse(text, callback);
-  } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (size_t end = what.find("] "); what.rfind("[json.exception.", 0) == 0 && end != what.npos)
-      what = what.substr(end + 2);
-    Fail("", "invalid JSON: " + what);
-  }
-  if (repeated) throw *repeated;
-  return root;
-}
-
-std::string OneLine(std::string s) {
-  for (char& c : s) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  if (std::optional<SessionError> fault = CheckLimits(s)) Fail(fault->field, fault->reason);
   return s;
 }
 
@@ -395,6 +336,40 @@ double Session::EffectiveUntil() const {
   return last + 1.0;
 }
 
+std::optional<SessionError> CheckLimits(const Session& s) {
+  auto fault = [](std::string field, std::string reason) {
+    return SessionError{"", std::move(field), std::move(reason)};
+  };
+  if (!(s.frameRate >= kMinFrameRate && s.frameRate <= kMaxFrameRate))
+    return fault("frameRate", "must be between 1 and 1000 frames per second");
+  if (s.until) {
+    if (auto why = DurationFault(*s.until)) return fault("until", *why);
+  }
+  if (s.events.size() > kMaxEvents) return fault("events", TooManyEvents(s.events.size()));
+  const SessionEvent* last = nullptr;
+  for (const SessionEvent& e : s.events) {
+    const std::string path = Element("events", e.index);
+    if (auto why = DurationFault(e.at)) return fault(Member(path, "at"), *why);
+    if (auto why = DurationFault(e.over)) return fault(Member(path, "over"), *why);
+    for (const auto& [device, target] : e.poses) {
+      if (!target.position) continue;
+      const float v[3] = {target.position->x, target.position->y, target.position->z};
+      for (size_t i = 0; i < 3; ++i) {
+        if (std::fabs(v[i]) <= kMaxPositionMetres) continue;
+        return fault(Element(Member(Member(Member(path, "pose"), device), "position"), i),
+                     "is more than 10000 m from the origin (positions are limited to 10 km)");
+      }
+    }
+    if (!last || e.at >= last->at) last = &e;
+  }
+  if (!s.until && last && last->at + 1.0 > kMaxRunSeconds) {
+    return fault(Member(Element("events", last->index), "at"),
+                 "is too late: without \"until\" the run ends a second after the last event, "
+                 "and a run may last at most 86400 s (a day of simulated time)");
+  }
+  return std::nullopt;
+}
+
 std::string SessionError::Message() const {
   std::string out = file;
   for (const std::string* part : {&field, &reason}) {
@@ -402,7 +377,9 @@ std::string SessionError::Message() const {
     if (!out.empty()) out += ": ";
     out += *part;
   }
-  return OneLine(out);
+  // Keys and values in the parts are escaped already; this keeps the file name and anything
+  // else on one printable line.
+  return Printable(out, std::string::npos);
 }
 
 std::optional<Session> ParseSession(const json& script, const std::string& scriptDir,
@@ -421,8 +398,19 @@ std::optional<Session> LoadSession(const std::string& path, const BindingCheck& 
     if (err) *err = {path, std::move(field), std::move(reason)};
     return std::nullopt;
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail("", std::string("cannot open the script: ") + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail("", std::string("cannot read the script: ") + std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("", "the script is not a regular file");
+  }
   std::string text;
   char buf[65536];
   for (;;) {
@@ -438,14 +426,13 @@ std::optional<Session> LoadSession(const std::string& path, const BindingCheck& 
   }
   ::close(fd);
 
-  json script;
-  try {
-    script = ParseText(text);
-  } catch (const Fault& f) {
-    return fail(f.field, f.reason);
-  }
+  JsonFault fault;
+  std::optional<json> script = ReadStrictJson(text, &fault);
+  if (!script)
+    return fail(fault.field, fault.field.empty() ? "invalid JSON: " + fault.reason : fault.reason);
+  DismantleOnExit dismantle(*script);
   std::optional<Session> s =
-      ParseSession(script, std::filesystem::path(path).parent_path().string(), check, err);
+      ParseSession(*script, std::filesystem::path(path).parent_path().string(), check, err);
   if (!s && err) err->file = path;
   return s;
 }

@@ -74,6 +74,13 @@ struct Session {
   double EffectiveUntil() const;
 };
 
+// What a script may ask for at most, so that no script runs for years or fills the memory.
+constexpr double kMaxRunSeconds = 86400;  // a day of simulated time: "until", "at", "over"
+constexpr double kMinFrameRate = 1;       // frames per second
+constexpr double kMaxFrameRate = 1000;
+constexpr float kMaxPositionMetres = 10000;  // |x|, |y| and |z| of a pose position
+constexpr size_t kMaxEvents = 100000;
+
 struct SessionError {
   std::string file;   // the script; empty when parsed from memory
   std::string field;  // e.g. "events[0].pose.right.position[1]"; empty for the whole file
@@ -87,7 +94,12 @@ struct SessionError {
 using BindingCheck = std::function<bool(
     const std::string& name, const std::vector<nlohmann::json>& args, std::string* reason)>;
 
-// Reads and checks the script at `path`; the store path is resolved against its directory.
+// Checks a session against the limits above, whether it was parsed or built in code; the
+// fault names the field as the script would. The parser applies it to every script.
+std::optional<SessionError> CheckLimits(const Session& session);
+
+// Reads and checks the script at `path`, which must be a regular file (a FIFO or a device is
+// refused without waiting on it); the store path is resolved against its directory.
 std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
                                    SessionError* err);
 

@@ -1,12 +1,21 @@
 // Runs the simulator binary on small session scripts and reads what it reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +63,13 @@ class SimScenario : public ::testing::Test {
     return r;
   }
 
+  // Writes a script into the test's directory; its path.
+  std::string Script(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+
   static std::string Data(const std::string& name) {
     return std::string(HANDSPAN_TEST_DATA) + "/" + name;
   }
@@ -99,8 +115,11 @@ TEST_F(SimScenario, ExampleSessionMeasuresOneTape) {
       EXPECT_EQ(o["label"]["text"], "1.5 m");
     }
   EXPECT_TRUE(label);
-  for (const auto& a : d["audio"])
-    if (a["object"] == "Tools/OneDimension") EXPECT_GT(a["plays"].get<int>(), 0);
+  for (const auto& a : d["audio"]) {
+    if (a["object"] == "Tools/OneDimension") {
+      EXPECT_GT(a["plays"].get<int>(), 0);
+    }
+  }
   EXPECT_NE(r.out.find("tape fixed: 1.5 m"), std::string::npos) << r.out;
 }
 
@@ -185,7 +204,8 @@ TEST_F(SimScenario, CrashBeforeAnySaveStartsFreshNormalEndDoesNot) {
   SimRun crash = Sim("run " + Data("store_crash.json") + " --store " + store);
   ASSERT_EQ(crash.status, 0) << crash.err;
   EXPECT_TRUE(storeAtStart(crash).contains("firstStart"));
-  EXPECT_FALSE(fs::exists(store)) << "nothing was saved before the crash";
+  EXPECT_EQ(fs::file_size(store), 0u) << "nothing was saved before the crash (the store "
+                                         "creates the file empty, to lock it)";
   EXPECT_EQ(DumpNamed(crash, "at-the-crash")["frame"], 14) << "the crash frame does not run";
 
   SimRun again = Sim("run " + Data("store_crash.json") + " --store " + store);
@@ -224,6 +244,20 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
       {"run " + Data("bad_button.json"), "events[1].press"},
       {"run " + Data("no_such_file.json"), "no_such_file.json"},
       {"frobnicate", "usage"},
+      // Each of these ran for years, or failed only at the save at the end.
+      {"run " + Script("long.json", R"({"until": 1e12, "frameRate": 1000, "events": []})"),
+       "until: must be at most 86400 s"},
+      {"run " + Script("late.json", R"({"events": [{"at": 1e12, "dump": "x"}]})"),
+       "events[0].at"},
+      {"run " + Script("slow.json", R"({"frameRate": 1e-9, "events": []})"),
+       "frameRate: must be between 1 and 1000"},
+      {"run " + Script("huge.json", R"({"until": 1e308, "events": []})"), "until"},
+      {"run " + Script("far.json",
+                       R"({"events": [{"at": 0, "pose": {"right": {"position": [1e6, 0, 0]}}}]})"),
+       "events[0].pose.right.position[0]"},
+      {"run " + Script("float.json", R"({"events": [
+          {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [1e39]}]})"),
+       "events[0].call: argument 1 of Settings.SetSnapGridDistance(float) is outside the 32-bit"},
   };
   for (const auto& c : cases) {
     SimRun r = Sim(c.args);
@@ -232,6 +266,178 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
     EXPECT_TRUE(r.report.is_null()) << "nothing is written for a refused script";
   }
 }
+
+TEST_F(SimScenario, OnlyRegularFilesAreReadWithoutWaiting) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = Script("s.json", R"({"events": []})");
+  for (const std::string& args : {"run " + fifo.string(), "run " + script + " --store " + fifo.string(),
+                                  "run " + script + " --store " + dir_.string()}) {
+    SCOPED_TRACE(args);
+    SimRun r = Sim(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.report.is_null());
+  }
+}
+
+// Starts `handspan-sim ARGS` with its output going to the files given; its process id, or -1.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+            const std::string& err = "/dev/null") {
+  std::vector<std::string> all = {HANDSPAN_SIM_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Peak memory (kB) of `handspan-sim ARGS`, its output discarded; -1 when it fails.
+long PeakKilobytes(const std::vector<std::string>& args) {
+  pid_t pid = Spawn(args);
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+// Without --out nothing reads the dumps, so none is built: 4000 of them used to take 100 MB.
+TEST_F(SimScenario, DumpsAreNotKeptWithoutAReport) {
+  auto dumps = [&](int n) {
+    std::string text = R"({"events": [)";
+    for (int i = 0; i < n; ++i) text += std::string(i ? "," : "") + R"({"at": 0.5, "dump": "d"})";
+    return Script("dumps" + std::to_string(n) + ".json", text + "]}");
+  };
+  const long one = PeakKilobytes({"run", dumps(1)});
+  const long many = PeakKilobytes({"run", dumps(4000)});
+  ASSERT_GT(one, 0);
+  ASSERT_GT(many, 0);
+  EXPECT_LT(many - one, 30 * 1024) << one << " kB for one dump, " << many << " kB for 4000";
+}
+
+TEST_F(SimScenario, HelpGoesToStdoutUsageErrorsToStderr) {
+  for (const char* args : {"--help", "-h", "run --help", "demo -h", "controls --help"}) {
+    SCOPED_TRACE(args);
+    SimRun r = Sim(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: handspan-sim run SESSION.json", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Exit status"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  const std::string tape = Data("first_tape.json");
+  struct Case {
+    std::string args, problem;
+  } cases[] = {
+      {"", "usage"},
+      {"run", "run needs a session script"},
+      {"controls extra", "controls takes no arguments"},
+      {"run " + tape + " --max-frames", "from 1 up, not \"--out\""},  // Sim() adds --out DIR
+      {"run " + tape + " --max-frames 0", "from 1 up, not \"0\""},
+      {"run " + tape + " --max-frames -5", "from 1 up"},
+      {"run " + tape + " --max-frames 2.5", "from 1 up"},
+      {"run " + tape + " --max-frames 1e3", "from 1 up"},
+      {"run " + tape + " --max-frames 99999999999999999999", "from 1 up"},
+      {"run " + tape + " --max-frames ten", "from 1 up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    SimRun r = Sim(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: handspan-sim"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.report.is_null());
+  }
+}
+
+TEST_F(SimScenario, MaxFramesEndsTheRunNormallyThere) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun r = Sim("run " + Data("first_tape.json") + " --max-frames 100 --store " + store);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.report["final"]["frame"], 100);
+  EXPECT_EQ(r.report["final"]["label"], "final");
+  EXPECT_NE(r.out.find("--max-frames 100"), std::string::npos) << r.out;
+  EXPECT_NE(Slurp(store).find("\"values\""), std::string::npos) << "a normal end saves";
+
+  SimRun longer = Sim("run " + Data("first_tape.json") + " --max-frames 100000");
+  ASSERT_EQ(longer.status, 0) << longer.err;
+  EXPECT_EQ(longer.report["final"]["frame"], 576) << "the script's end comes first";
+  EXPECT_EQ(longer.out.find("--max-frames"), std::string::npos) << longer.out;
+}
+
+// A stop signal ends the run as a scripted crash would: the store is not saved, and the
+// summary and the report are still written.
+TEST_F(SimScenario, StopSignalsEndTheRunAsACrashWould) {
+  const std::string script = Script("day.json", R"({"frameRate": 1000, "until": 86400, "events": [
+      {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [0.5]},
+      {"at": 0.01, "pose": {"right": {"position": [0, 1, 0.5]}}},
+      {"at": 0.02, "press": ["right.trigger"]},
+      {"at": 0.03, "pose": {"right": {"position": [1.5, 1, 0.5]}}},
+      {"at": 0.04, "press": ["right.trigger"]}]})");
+  const std::string store = (dir_ / "prefs.json").string();
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(dir_ / "out");
+    fs::remove(store);
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    pid_t pid = Spawn({"run", script, "--store", store, "--out", (dir_ / "out").string()},
+                      out.string(), err.string());
+    ASSERT_GT(pid, 0);
+    // The run is under way once the tape is fixed (progress lines are not held back).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Slurp(out).find("tape fixed") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, signal);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(raw), status);
+    EXPECT_NE(Slurp(out).find("Session ended"), std::string::npos) << Slurp(out);
+    EXPECT_NE(Slurp(err).find(signal == SIGINT ? "SIGINT" : "SIGTERM"), std::string::npos)
+        << Slurp(err);
+    const json report = json::parse(Slurp(dir_ / "out" / "report.json"));
+    EXPECT_EQ(report["final"]["label"], "crash");
+    EXPECT_EQ(report["final"]["store"]["snapGridDistance"]["value"], 0.5) << "written in memory";
+    EXPECT_EQ(Slurp(store), "") << "but never saved";
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(SimScenario, OutOfMemoryEndsInOneLine) {
+  const fs::path big = dir_ / "big.json";
+  {
+    std::ofstream f(big, std::ios::binary);
+    f << "[0";
+    for (int i = 0; i < 20'000'000; ++i) f << ",0";
+    f << "]";
+  }
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit limit{300u << 20, 300u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    int fd = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 2);
+    ::execl(HANDSPAN_SIM_PATH, HANDSPAN_SIM_PATH, "run", big.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int raw = 0;
+  ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+  ASSERT_TRUE(WIFEXITED(raw)) << "no abort";
+  EXPECT_EQ(WEXITSTATUS(raw), 3);
+  EXPECT_EQ(Slurp(dir_ / "stderr"), "handspan-sim: out of memory\n");
+}
+#endif
 
 TEST_F(SimScenario, DemoPrintsItsMeasurements) {
   SimRun r = Sim("demo");

@@ -21,6 +21,7 @@ namespace hs {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class FileStoreTest : public ::testing::Test {
  protected:
@@ -140,17 +141,24 @@ TEST_F(FileStoreTest, WritesSortedIndentedJsonWithShortFloats) {
   EXPECT_EQ(Read(path_), "{\n  \"values\": {}\n}\n");
 }
 
-TEST_F(FileStoreTest, MissingFileStartsEmptyAndIsCreatedBySave) {
+// The store locks the file itself, so a missing file is created empty at open; an empty file
+// is an empty store.
+TEST_F(FileStoreTest, MissingFileIsCreatedEmptyAtOpenAndReadsAsEmpty) {
+  {
+    auto store = OpenStore();
+    EXPECT_TRUE(store->Values().empty());
+    EXPECT_TRUE(store->OpenWarning().empty());
+    EXPECT_EQ(Read(path_), "");
+  }
   auto store = OpenStore();
   EXPECT_TRUE(store->Values().empty());
-  EXPECT_TRUE(store->OpenWarning().empty());
-  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_TRUE(store->OpenWarning().empty()) << store->OpenWarning();
   store->SetInt("a", 1);
   ASSERT_TRUE(store->Save()) << store->LastError();
   store->SetInt("a", 2);
   ASSERT_TRUE(store->Save()) << store->LastError();
-  // Only the file and its lock: no temporary is left behind.
-  EXPECT_EQ(Listing(), (std::set<std::string>{"prefs.json", "prefs.json.lock"}));
+  // Only the file: no lock file, no temporary left behind.
+  EXPECT_EQ(Listing(), (std::set<std::string>{"prefs.json"}));
 }
 
 TEST_F(FileStoreTest, DestructionReleasesTheLockWithoutSaving) {
@@ -176,6 +184,109 @@ TEST_F(FileStoreTest, SecondStoreOnTheSameFileIsRefusedUntilTheFirstCloses) {
   first.reset();
   error.clear();
   EXPECT_NE(FileStore::Open(path_, &error), nullptr) << error;
+}
+
+// Every name of the locked file is refused: a symbolic link, another spelling, a hard link.
+TEST_F(FileStoreTest, SecondStoreIsRefusedUnderEverySpellingOfTheFile) {
+  fs::create_directories(dir_ / "sub");
+  fs::create_symlink("prefs.json", dir_ / "link.json");
+  fs::create_symlink(dir_ / "link.json", dir_ / "sub" / "link-to-link.json");
+  auto first = OpenStore();
+  fs::create_hard_link(path_, dir_ / "hard.json");
+  const std::string spellings[] = {
+      (dir_ / "link.json").string(),
+      (dir_ / "sub" / "link-to-link.json").string(),
+      (dir_ / "sub" / ".." / "." / "prefs.json").string(),
+      (dir_ / "hard.json").string(),
+  };
+  for (const std::string& other : spellings) {
+    SCOPED_TRACE(other);
+    std::string error;
+    EXPECT_EQ(FileStore::Open(other, &error), nullptr);
+    EXPECT_NE(error.find("is in use by another process"), std::string::npos) << error;
+  }
+  first.reset();
+  std::string error;
+  EXPECT_NE(FileStore::Open(spellings[0], &error), nullptr) << error;
+}
+
+// A save puts a new file in the old one's place; the lock goes with it.
+TEST_F(FileStoreTest, LockFollowsTheFileThroughSaves) {
+  auto first = OpenStore();
+  first->SetInt("a", 1);
+  ASSERT_TRUE(first->Save()) << first->LastError();
+  ASSERT_TRUE(first->Save()) << first->LastError();
+  std::string error;
+  EXPECT_EQ(FileStore::Open(path_, &error), nullptr);
+  EXPECT_NE(error.find("is in use by another process"), std::string::npos) << error;
+  first.reset();
+  auto second = OpenStore();
+  EXPECT_EQ(second->GetInt("a"), 1);
+}
+
+TEST_F(FileStoreTest, SaveThroughASymlinkUpdatesTheTarget) {
+  fs::create_directories(dir_ / "real");
+  Write((dir_ / "real" / "prefs.json").string(),
+        R"({"values": {"a": {"type": "int", "value": 1}}})");
+  fs::create_symlink("real/prefs.json", dir_ / "link.json");
+  fs::create_symlink("real/new.json", dir_ / "dangling.json");  // its target is made at open
+  for (const char* link : {"link.json", "dangling.json"}) {
+    SCOPED_TRACE(link);
+    const fs::path linkPath = dir_ / link;
+    const fs::path target = dir_ / fs::read_symlink(linkPath);
+    std::string error;
+    auto store = FileStore::Open(linkPath.string(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    store->SetInt("b", 2);
+    ASSERT_TRUE(store->Save()) << store->LastError();
+    EXPECT_TRUE(fs::is_symlink(linkPath)) << "the link stays a link";
+    EXPECT_NE(Read(target.string()).find("\"b\""), std::string::npos) << Read(target.string());
+  }
+  EXPECT_EQ(Listing(), (std::set<std::string>{"dangling.json", "link.json", "real"}));
+  std::set<std::string> real;
+  for (const auto& e : fs::directory_iterator(dir_ / "real")) real.insert(e.path().filename());
+  EXPECT_EQ(real, (std::set<std::string>{"new.json", "prefs.json"}));
+}
+
+TEST_F(FileStoreTest, SaveKeepsTheFileMode) {
+  for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604), fs::perms(0444)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fs::remove(path_);
+    Write(path_, R"({"values": {}})");
+    fs::permissions(path_, mode);
+    auto store = OpenStore();
+    store->SetInt("a", 1);
+    ASSERT_TRUE(store->Save()) << store->LastError();
+    EXPECT_EQ(fs::status(path_).permissions(), mode);
+    EXPECT_EQ(store->GetInt("a"), 1);
+  }
+}
+
+// Only the temporaries of this store's saves go: `<name>.tmp-<pid>-<count>`, regular files.
+TEST_F(FileStoreTest, TemporariesOfKilledSavesAreRemovedAtOpen) {
+  for (const char* name : {"prefs.json.tmp-123-4", "prefs.json.tmp-1-99", "prefs.json.tmp-x",
+                           "prefs.json.tmp-1-1.bak", "prefs.json.tmp-", "other.json.tmp-1-1"})
+    Write((dir_ / name).string(), "{\"val");
+  fs::create_directories(dir_ / "prefs.json.tmp-5-5");
+  auto store = OpenStore();
+  EXPECT_EQ(Listing(),
+            (std::set<std::string>{"prefs.json", "prefs.json.tmp-x", "prefs.json.tmp-1-1.bak",
+                                   "prefs.json.tmp-", "other.json.tmp-1-1", "prefs.json.tmp-5-5"}));
+}
+
+TEST_F(FileStoreTest, OnlyARegularFileIsAStore) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "directory");
+  const std::string paths[] = {(dir_ / "fifo").string(), (dir_ / "directory").string(),
+                               "/dev/null"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_EQ(FileStore::Open(path, &error), nullptr);  // and does not wait on the FIFO
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  }
+  EXPECT_EQ(fs::status(dir_ / "fifo").type(), fs::file_type::fifo) << "left as it was";
 }
 
 TEST_F(FileStoreTest, OpenFailsWhenTheDirectoryIsMissing) {
@@ -213,12 +324,6 @@ TEST_F(FileStoreTest, FailedSaveKeepsTheOldFile) {
          return true;
        },
        [] {}, true},
-      {"float that is not finite",
-       [](FileStore& store) {
-         store.SetFloat("bad", std::numeric_limits<float>::quiet_NaN());
-         return true;
-       },
-       [] {}},
   };
   // The file's contents, or the entries of a directory standing in its place.
   auto snapshot = [&] {
@@ -262,12 +367,58 @@ TEST_F(FileStoreTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(snapshot(), before);
     c.repair();
     for (const std::string& name : Listing()) {
-      EXPECT_TRUE(name == "prefs.json" || name == "prefs.json.lock") << "left behind: " << name;
+      EXPECT_EQ(name, "prefs.json") << "left behind";
     }
     // Once the cause is gone the same store saves again.
     store->DeleteAll();
     store->SetInt("version", 3);
     EXPECT_TRUE(store->Save()) << store->LastError();
+  }
+}
+
+// A value the file cannot hold costs that value, never the others.
+TEST_F(FileStoreTest, UnwritableValueIsLeftOutAndTheOthersAreSaved) {
+  struct Case {
+    const char* name;
+    std::function<void(FileStore&)> spoil;
+    const char* keyShown;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {"NaN float",
+       [](FileStore& s) { s.SetFloat("grid", std::numeric_limits<float>::quiet_NaN()); },
+       "\"grid\"", "not a finite number"},
+      {"infinite float",
+       [](FileStore& s) { s.SetFloat("grid", -std::numeric_limits<float>::infinity()); },
+       "\"grid\"", "not a finite number"},
+      {"text that is not UTF-8", [](FileStore& s) { s.SetString("name", "caf\xe9"); }, "\"name\"",
+       "not valid UTF-8"},
+      {"key that is not UTF-8 and holds a control character",
+       [](FileStore& s) { s.SetInt("k\x1b\xff", 1); }, "\"k\\u001b\\xff\"", "not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+      auto store = OpenStore();
+      store->SetInt("version", 1);
+      ASSERT_TRUE(store->Save()) << store->LastError();
+      store->SetInt("version", 2);
+      store->SetString("kept", "yes");
+      c.spoil(*store);
+      EXPECT_FALSE(store->Save()) << "the save reports the value it left out";
+      const std::string& error = store->LastError();
+      EXPECT_NE(error.find(c.keyShown), std::string::npos) << error;
+      EXPECT_NE(error.find(c.reasonPart), std::string::npos) << error;
+      EXPECT_NE(error.find("the other values were saved"), std::string::npos) << error;
+      for (char ch : error) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << error;
+    }
+    auto store = OpenStore();
+    EXPECT_TRUE(store->OpenWarning().empty()) << store->OpenWarning();
+    EXPECT_EQ(store->GetInt("version"), 2);
+    EXPECT_EQ(store->GetString("kept"), "yes");
+    EXPECT_EQ(store->Values().size(), 2u);
   }
 }
 
@@ -281,7 +432,7 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
   };
   const Case cases[] = {
       {"garbage", "not json at all \x01\xff"},
-      {"empty file", ""},
+      {"only white space", " \n"},  // an empty file is an empty store
       {"truncated", R"({"values": {"k": {"type": "int", "val)"},
       {"top level not an object", "[]"},
       {"no values", "{}"},
@@ -300,6 +451,12 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
       {"float beyond the float range", entry("float", "1e39")},
       {"float overflowing a double", entry("float", "1e999")},
       {"string given as number", entry("string", "1")},
+      {"repeated key",
+       R"({"values": {"k": {"type": "int", "value": 1}, "k": {"type": "int", "value": 2}}})"},
+      {"repeated field in an entry",
+       R"({"values": {"k": {"type": "int", "value": 1, "value": 2}}})"},
+      {"NUL byte and more after the JSON", "{\"values\": {}}\0{\"values\": 1}"s},
+      {"a second value after the JSON", R"({"values": {}} {"values": {}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,11 +469,37 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(store->Values().empty());
     const std::string aside = path_ + ".unreadable-1";
     EXPECT_EQ(Read(aside), c.text);
-    EXPECT_FALSE(fs::exists(path_));
+    EXPECT_EQ(Read(path_), "") << "an empty file takes its place";
     const std::string& warning = store->OpenWarning();
     EXPECT_NE(warning.find(path_ + " could not be read"), std::string::npos) << warning;
     EXPECT_NE(warning.find(aside), std::string::npos) << warning;
     EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+  }
+}
+
+// What the file holds and what its name holds reach the terminal escaped and shortened.
+TEST_F(FileStoreTest, WarningsShowKeysAndPathsEscaped) {
+  const std::string longKey = "\x1b[2J" + std::string(100000, 'x');
+  path_ = (dir_ / "pre\x1b]0;fs\x07.json").string();
+  const std::string texts[] = {
+      R"({"values": {}, ")" + longKey + R"(": 1})",
+      R"({"values": {")" + longKey + R"(": 5}})",
+      R"({"values": {"k": {"type": ")" + longKey + R"(", "value": 1}}})",
+      R"({"values": {"k": {"type": "int", "value": 1, ")" + longKey + R"(": 1}}})",
+      R"({"values": {")" + longKey + R"(": 1, ")" + longKey + R"(": 2}})",
+      "{\"values\": {\"k\": {\"type\": \"string\", \"value\": \"" + longKey + "\"}}}",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    Write(path_, text);
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    const std::string& warning = store->OpenWarning();
+    EXPECT_NE(warning.find("pre\\u001b]0;fs\\u0007.json could not be read"), std::string::npos)
+        << warning;
+    for (char ch : warning) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << warning;
+    EXPECT_LT(warning.size(), 2 * path_.size() + 400) << warning;
+    fs::remove(path_ + ".unreadable-1");
   }
 }
 

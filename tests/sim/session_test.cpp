@@ -1,19 +1,24 @@
 #include "sim/session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
+
+#include "sim/strict_json.h"
 
 namespace hs {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace std::string_literals;
 
 // Accepts the one binding the scripts below use, with a single boolean.
 bool CheckBinding(const std::string& name, const std::vector<json>& args, std::string* reason) {
@@ -204,7 +209,23 @@ TEST(SessionTest, RefusesBadScriptsNamingTheField) {
       {R"({"frameRate": -72, "events": []})", "frameRate"},
       {R"({"frameRate": 5000, "events": []})", "frameRate"},
       {R"({"frameRate": "72", "events": []})", "frameRate"},
+      {R"({"frameRate": 1e-9, "events": []})", "frameRate"},
+      {R"({"frameRate": 0.99, "events": []})", "frameRate"},
+      {R"({"frameRate": 1000.5, "events": []})", "frameRate"},
       {R"({"until": -1, "events": []})", "until"},
+      {R"({"until": 1e12, "events": []})", "until"},
+      {R"({"until": 1e308, "events": []})", "until"},
+      {R"({"until": 86400.01, "events": []})", "until"},
+      {R"({"events": [{"at": 1e12, "dump": "x"}]})", "events[0].at"},
+      {R"({"until": 10, "events": [{"at": 86400.5, "dump": "x"}]})", "events[0].at"},
+      // Without "until" the run ends a second after the last event.
+      {R"({"events": [{"at": 1, "dump": "x"}, {"at": 86399.5, "dump": "y"}]})", "events[1].at"},
+      {R"({"events": [{"at": 0, "pose": {"head": {"position": [0, 0, 0]}}, "over": 1e300}]})",
+       "events[0].over"},
+      {R"({"events": [{"at": 0, "pose": {"right": {"position": [1e6, 0, 0]}}}]})",
+       "events[0].pose.right.position[0]"},
+      {R"({"events": [{"at": 0, "pose": {"left": {"position": [0, 0, -10000.5]}}}]})",
+       "events[0].pose.left.position[2]"},
       {R"({"store": 3, "events": []})", "store"},
       {R"({"store": "", "events": []})", "store"},
       {R"({"device": [], "events": []})", "device"},
@@ -276,6 +297,72 @@ TEST(SessionTest, RefusesBadScriptsNamingTheField) {
   }
 }
 
+TEST(SessionTest, LimitsAreInclusiveAndNamedInTheReason) {
+  EXPECT_TRUE(Parse(R"({"frameRate": 1, "until": 86400, "events": [
+      {"at": 86400, "pose": {"right": {"position": [10000, -10000, 0]}}, "over": 86400}]})"));
+  EXPECT_TRUE(Parse(R"({"frameRate": 1000, "events": [{"at": 86399, "dump": "x"}]})"));
+
+  auto events = [](size_t n) {
+    std::string text = R"({"events": [)";
+    for (size_t i = 0; i < n; ++i) text += std::string(i ? "," : "") + R"({"at": 0, "dump": "d"})";
+    return text + "]}";
+  };
+  EXPECT_TRUE(Parse(events(kMaxEvents)));
+
+  struct Case {
+    std::string script;
+    const char* field;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {events(kMaxEvents + 1), "events", "at most 100000 events"},
+      {R"({"frameRate": 0.5, "events": []})", "frameRate", "between 1 and 1000"},
+      {R"({"until": 1e9, "events": []})", "until", "at most 86400 s"},
+      {R"({"events": [{"at": 86400, "dump": "x"}]})", "events[0].at",
+       "a second after the last event"},
+      {R"({"events": [{"at": 0, "pose": {"head": {"position": [0, 2e4, 0]}}}]})",
+       "events[0].pose.head.position[1]", "10000 m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 80));
+    SessionError err;
+    EXPECT_FALSE(Parse(c.script, &err));
+    EXPECT_EQ(err.field, c.field);
+    EXPECT_NE(err.reason.find(c.reasonPart), std::string::npos) << err.reason;
+  }
+}
+
+// Keys and values from the script reach the terminal escaped and shortened.
+TEST(SessionTest, MessagesShowScriptTextEscapedAndShortened) {
+  const std::string big(10'000'000, 'x');
+  struct Case {
+    std::string script;
+    std::string field;
+  };
+  const Case cases[] = {
+      {R"({"\u001b[2J": 1, "events": []})", R"("\u001b[2J")"},
+      {R"({"events": [{"at": 0, "pose": {")" + big + R"(": {"position": [0, 0, 0]}}}]})",
+       "events[0].pose.\"" + std::string(kEchoLimit, 'x') + "...\""},
+      {R"({"events": [{"at": 0, "network": ")" + big + R"("}]})", "events[0].network"},
+      {R"({"events": [{"at": 0, "press": ["left.x\n\u009b31m"]}]})", "events[0].press[0]"},
+      {R"({"device": {"handedness": "\u202eleft"}, "events": []})", "device.handedness"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    SessionError err;
+    ASSERT_FALSE(Parse(c.script, &err));
+    EXPECT_EQ(err.field, c.field);
+    const std::string message = err.Message();
+    EXPECT_LT(message.size(), 300u) << message;
+    for (size_t i = 0; i < message.size(); ++i) {
+      const auto ch = static_cast<unsigned char>(message[i]);
+      EXPECT_GE(ch, 0x20) << message;
+      EXPECT_FALSE(ch == 0xC2 && static_cast<unsigned char>(message[i + 1]) < 0xA0) << message;
+      EXPECT_FALSE(ch == 0xE2 && message.compare(i, 3, "\xe2\x80\xae") == 0) << message;
+    }
+  }
+}
+
 TEST(SessionTest, BindingCheckReasonIsReported) {
   SessionError err;
   ASSERT_FALSE(Parse(R"({"events": [{"at": 0, "call": "No.Such"}]})", &err));
@@ -284,23 +371,27 @@ TEST(SessionTest, BindingCheckReasonIsReported) {
 
 TEST_F(SessionFileTest, FileProblemsNameTheFile) {
   struct Case {
-    const char* text;  // nullptr: no file
+    std::optional<std::string> text;  // none: no file
     const char* field;
     const char* reasonPart;
   };
   const Case cases[] = {
-      {nullptr, "", "No such file"},
+      {std::nullopt, "", "No such file"},
       {"{\"events\": [\n  {\"at\": 0,, \"dump\": \"x\"}]}", "", "line 2, column 12"},
-      {R"({"events": [{"at": 1e999, "dump": "x"}]})", "", "invalid JSON"},
+      {R"({"events": [{"at": 1e999, "dump": "x"}]})", "",
+       "1e999 is too large for a double at line 1, column 20"},
       {R"({"events": [{"at": 0, "dump": "x"}, {"at": 1, "dump": "y", "at": 2}]})", "events[1].at",
-       "twice"},
+       "twice at line 1, column 60"},
       {R"({"device": {"name": "a"}, "events": [], "device": {}})", "device", "twice"},
+      {"{\"events\": []}\n\0{\"events\": 5}"s, "",
+       "NUL byte after the JSON value at line 2, column 1"},
+      {R"({"events": []} {"events": []})", "", "line 1, column 16"},
       {R"({"events": [{"at": 0, "press": ["left.x", "left.q"]}]})", "events[0].press[1]",
        "not a button"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text ? c.text : "(no file)");
-    std::string path = c.text ? Write("s.json", c.text) : (dir_ / "missing.json").string();
+    SCOPED_TRACE(c.text ? c.text->substr(0, 80) : "(no file)");
+    std::string path = c.text ? Write("s.json", *c.text) : (dir_ / "missing.json").string();
     SessionError err;
     EXPECT_FALSE(LoadSession(path, CheckBinding, &err));
     EXPECT_EQ(err.file, path);
@@ -309,6 +400,20 @@ TEST_F(SessionFileTest, FileProblemsNameTheFile) {
     std::string message = err.Message();
     EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+TEST_F(SessionFileTest, OnlyARegularFileIsAScript) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "dir.json");
+  const std::string paths[] = {(dir_ / "fifo.json").string(), (dir_ / "dir.json").string(),
+                               "/dev/null"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    SessionError err;
+    EXPECT_FALSE(LoadSession(path, CheckBinding, &err));  // and does not wait on the FIFO
+    EXPECT_EQ(err.file, path);
+    EXPECT_NE(err.reason.find("not a regular file"), std::string::npos) << err.reason;
   }
 }
 

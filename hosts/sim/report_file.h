@@ -1,0 +1,44 @@
+// The report of a run, DIR/report.json:
+//
+//   {"dumps": [...], "final": {...}, "log": [...]}
+//
+// laid out as nlohmann's dump with an indent of 1 lays it out. Each dump is written when it is
+// taken, so a run's memory does not grow with its dumps. The file is written under a temporary
+// name and takes its own name only when complete: a run that fails midway leaves no report.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace hs {
+
+class ReportFile {
+ public:
+  // Creates `dir` when missing and the temporary file in it; nullptr with a one-line reason.
+  static std::unique_ptr<ReportFile> Create(const std::string& dir, std::string* error);
+  // An unfinished report is removed.
+  ~ReportFile();
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  void AddDump(const nlohmann::ordered_json& dump);
+  // Writes the final state and the log and gives the file its name; false with the reason.
+  bool Finish(const nlohmann::ordered_json& final, const nlohmann::ordered_json& log,
+              std::string* error);
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  ReportFile(std::string path, std::string tmp, std::FILE* f)
+      : path_(std::move(path)), tmp_(std::move(tmp)), file_(f) {}
+  void Write(const std::string& text);
+
+  std::string path_, tmp_;
+  std::FILE* file_ = nullptr;
+  bool anyDump_ = false;
+  int writeError_ = 0;  // errno of the first failed write
+};
+
+}  // namespace hs

@@ -1,0 +1,124 @@
+#include "sim/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "platform/engine.h"
+
+namespace hs {
+namespace {
+
+using nlohmann::json;
+
+TEST(RegistryCheckTest, NumbersMustFitTheParameterType) {
+  const BindingCheck check = RegistryCheck();
+  struct Case {
+    const char* binding;
+    json arg;
+    bool fits;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {"Settings.SetSnapGridDistance", 0.25, true, ""},
+      {"Settings.SetSnapGridDistance", 3.4e38, true, ""},
+      {"Settings.SetSnapGridDistance", 2, true, ""},
+      {"Settings.SetSnapGridDistance", 1e39, false, "32-bit float range"},
+      {"Settings.SetSnapGridDistance", -1e300, false, "32-bit float range"},
+      {"Settings.SetSnapAngle", 45, true, ""},
+      {"Settings.SetSnapAngle", std::numeric_limits<int32_t>::max(), true, ""},
+      {"Settings.SetSnapAngle", std::numeric_limits<int32_t>::min(), true, ""},
+      {"Settings.SetSnapAngle", int64_t{1} << 31, false, "outside 32 bits"},
+      {"Settings.SetSnapAngle", -(int64_t{1} << 31) - 1, false, "outside 32 bits"},
+      {"Settings.SetSnapAngle", std::numeric_limits<uint64_t>::max(), false, "outside 32 bits"},
+      {"Settings.SetSnapAngle", 1e39, false, "must be int"},
+      {"Settings.SetSnapAngle", 4.5, false, "must be int"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.binding) + "(" + c.arg.dump() + ")");
+    std::string reason;
+    EXPECT_EQ(check(c.binding, {c.arg}, &reason), c.fits) << reason;
+    EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+  }
+}
+
+TEST(RegistryCheckTest, UnknownBindingNamesAreEscapedAndShortened) {
+  std::string reason;
+  EXPECT_FALSE(RegistryCheck()("No\x1b[2J" + std::string(1000, 'x'), {}, &reason));
+  EXPECT_EQ(reason.find('\x1b'), std::string::npos) << reason;
+  EXPECT_NE(reason.find("No\\u001b[2J"), std::string::npos) << reason;
+  EXPECT_LT(reason.size(), 120u) << reason;
+}
+
+// The dump's store used to be built with a linear search per key: 80,000 keys took 5 s.
+TEST(DumpTest, StoreOfManyKeysIsDumpedInOrderInLinearTime) {
+  Engine engine(std::make_unique<MemoryPrefStore>());
+  std::unique_ptr<App> app = BuildApp(engine);
+  constexpr int kKeys = 200000;
+  for (int i = 0; i < kKeys; ++i) engine.Store().SetInt("key" + std::to_string(i), i);
+  const size_t total = engine.Store().Values().size();
+
+  const auto start = std::chrono::steady_clock::now();
+  nlohmann::ordered_json dump = Dump(*app, "many");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0) << "quadratic in the number of keys";
+
+  const nlohmann::ordered_json& store = dump["store"];
+  ASSERT_EQ(store.size(), total);
+  auto it = engine.Store().Values().begin();
+  for (const auto& [key, entry] : store.items()) {
+    ASSERT_EQ(key, it->first);
+    ++it;
+  }
+  EXPECT_EQ(store["key123"]["type"], "int");
+  EXPECT_EQ(store["key123"]["value"], 123);
+}
+
+// A session built in code skips the parser; the runner still refuses what it cannot run.
+TEST(RunSessionTest, RefusesASessionBeyondTheLimits) {
+  struct Case {
+    const char* name;
+    void (*spoil)(Session&);
+    const char* field;
+  };
+  const Case cases[] = {
+      {"until too large for a frame count", [](Session& s) { s.until = 1e308; }, "until"},
+      {"until not a number", [](Session& s) { s.until = std::nan(""); }, "until"},
+      {"no frame rate", [](Session& s) { s.frameRate = 0; }, "frameRate"},
+      {"infinite frame rate",
+       [](Session& s) { s.frameRate = std::numeric_limits<double>::infinity(); }, "frameRate"},
+      {"glide too long for a step count", [](Session& s) { s.events[0].over = 1e300; },
+       "events[0].over"},
+      {"position too far",
+       [](Session& s) {
+         s.events[0].poses["right"].position = Vec3{0, 3e38f, 0};
+       },
+       "events[0].pose.right.position[1]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.until = 1;
+    SessionEvent glide;
+    glide.poses["right"].position = Vec3{1, 1, 1};
+    glide.over = 0.5;
+    s.events.push_back(glide);
+    c.spoil(s);
+    std::ostringstream out, err;
+    RunOptions options;
+    options.out = &out;
+    options.err = &err;
+    EXPECT_EQ(RunSession(s, options), 2);
+    EXPECT_NE(err.str().find(c.field), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "") << "nothing runs";
+  }
+}
+
+}  // namespace
+}  // namespace hs
