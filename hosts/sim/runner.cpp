@@ -11,11 +11,6 @@
 #include <thread>
 
 #include "app/app.h"
-#include "measure/angle/angle.h"
-#include "measure/angle/angle_measure.h"
-#include "measure/area/two_dimension.h"
-#include "measure/length/inner_section.h"
-#include "measure/length/one_dimension.h"
 #include "platform/audio.h"
 #include "platform/describe.h"
 #include "platform/engine.h"
@@ -23,6 +18,7 @@
 #include "sim/file_store.h"
 #include "sim/json_value.h"
 #include "sim/report_file.h"
+#include "sim/reporter.h"
 #include "sim/strict_json.h"
 
 namespace hs {
@@ -85,118 +81,6 @@ std::string Fixed(double t) {
   s << std::fixed << std::setprecision(3) << t;
   return s.str();
 }
-
-std::string Join(const std::vector<std::string>& parts, const char* sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
-  return out;
-}
-
-// Watches the tools after each frame and reports every measurement that is finished or
-// discarded, with what its labels show.
-class Reporter {
- public:
-  Reporter(const App& app, std::ostream& out) : app_(app), out_(out) {}
-
-  void AfterFrame(double time) {
-    Areas(time);
-    Angles(time);
-    const OneDimension* tool = app_.oneDimension.get();
-    if (!tool) return;
-    if (prevTape_.WasSet() && !tool->currentlyEditing.SameTarget(prevTape_)) {
-      if (SceneObject* tape = prevTape_.get()) {
-        Line(time, prevTapeInChain_ ? "chain segment" : "tape", "fixed", TapeLabels(*tape));
-        if (!prevTapeInChain_) ++fixedTapes_;
-      } else {
-        Line(time, prevTapeInChain_ ? "chain segment" : "tape", "discarded", "");
-        ++discarded_;
-      }
-    }
-    if (prevChain_.WasSet() && !tool->currentMultiEditVisual.SameTarget(prevChain_)) {
-      if (prevChain_) {
-        Line(time, "chain", "finished", ChainTotal());
-        ++chains_;
-      } else {
-        Line(time, "chain", "discarded", "");
-        ++discarded_;
-      }
-    }
-    prevTape_ = tool->currentlyEditing;
-    prevTapeInChain_ = tool->currentlyEditingMulti;
-    prevChain_ = tool->currentMultiEditVisual;
-    if (prevChain_) lastChainTotal_ = ChainTotal();
-  }
-
-  std::string Summary() const {
-    return std::to_string(fixedTapes_) + " tape(s) fixed, " + std::to_string(chains_) +
-           " chain(s) finished, " + std::to_string(areas_) + " area(s), " +
-           std::to_string(angles_) + " angle(s), " + std::to_string(discarded_) + " discarded";
-  }
-
- private:
-  void Areas(double time) {
-    const TwoDimension* tool = app_.twoDimension.get();
-    if (!tool) return;
-    const size_t count = tool->areaMeasurements.size();
-    for (size_t i = areaCount_; i < count; ++i) {
-      const SceneObject* area = tool->areaMeasurements[i].get();
-      const TwoDimensionCanvas* c = area ? area->GetComponent<TwoDimensionCanvas>() : nullptr;
-      Line(time, "area", "finished",
-           (area ? area->Name() + " " : "") + (c && c->frontText ? c->frontText->text() : ""));
-      ++areas_;
-    }
-    if (outlining_ && !tool->currentlyEditing && count == areaCount_) {
-      Line(time, "area outline", "discarded", "");
-      ++discarded_;
-    }
-    areaCount_ = count;
-    outlining_ = tool->currentlyEditing;
-  }
-  void Angles(double time) {
-    const AngleMeasure* tool = app_.angleMeasure.get();
-    if (!tool) return;
-    if (prevAngle_.WasSet() && !tool->currentlyEditing.SameTarget(prevAngle_)) {
-      const SceneObject* obj = prevAngle_.get();
-      const Angle* a = obj ? obj->GetComponent<Angle>() : nullptr;
-      if (a && a->parts == 3) {
-        Line(time, "angle", "fixed", a->frontText ? a->frontText->text() : "");
-        ++angles_;
-      } else {
-        Line(time, "angle", "discarded", "");
-        ++discarded_;
-      }
-    }
-    prevAngle_ = tool->currentlyEditing;
-  }
-
-  std::string TapeLabels(const SceneObject& tape) const {
-    const SceneObject* front = tape.Find("FrontCanvas");
-    const TextLabel* l = front ? front->GetComponentInChildren<TextLabel>() : nullptr;
-    return l ? l->text() : "";
-  }
-  std::string ChainTotal() const {
-    const OneDimension* tool = app_.oneDimension.get();
-    const InnerSection* pair = tool ? tool->currentMultiEditMeasureSizeVisual.get() : nullptr;
-    if (!prevChain_ || !pair || !pair->frontLabel) return lastChainTotal_;
-    return pair->frontLabel->text();
-  }
-  void Line(double time, const std::string& kind, const std::string& what,
-            const std::string& labels) {
-    out_ << "[" << Fixed(time) << " s] " << kind << " " << what;
-    if (!labels.empty()) out_ << ": " << labels;
-    out_ << "\n";
-  }
-
-  const App& app_;
-  std::ostream& out_;
-  Ref<SceneObject> prevTape_, prevChain_, prevAngle_;
-  size_t areaCount_ = 0;
-  bool outlining_ = false;
-  int areas_ = 0, angles_ = 0;
-  bool prevTapeInChain_ = false;
-  std::string lastChainTotal_;
-  int fixedTapes_ = 0, chains_ = 0, discarded_ = 0;
-};
 
 }  // namespace
 
@@ -354,7 +238,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
   }
 
   std::unique_ptr<App> app = BuildApp(engine);
-  Reporter reporter(*app, out);
+  Reporter reporter(*app, out);  // one line per measurement fixed, finished or discarded
 
   const double dt = 1.0 / s.frameRate;
   const double until = s.EffectiveUntil();
@@ -442,7 +326,6 @@ int RunSession(const Session& s, const RunOptions& opt) {
       break;
     }
     engine.Step(dt);
-    reporter.AfterFrame(engine.Time().timeAsDouble);
     takeDumps(dumpLabels);
     if (opt.realtime) {
       auto due = wallStart + std::chrono::duration<double>(t);
@@ -459,30 +342,16 @@ int RunSession(const Session& s, const RunOptions& opt) {
     saved = engine.Store().Save();
     if (!saved) err << "handspan-sim: could not save the store: " << engine.Store().LastError() << "\n";
   }
-  ojson final = Dump(*app, crashed ? "crash" : "final");
-  out << "Session ended " << (crashed ? "by a crash" : "normally") << " at "
-      << Fixed(engine.Time().timeAsDouble) << " s after " << engine.Time().frameCount
-      << " frames: " << reporter.Summary() << ".\n";
-  ojson measurements = final["measurements"];
-  for (const auto& t : measurements["tapes"])
-    out << "  tape " << t["state"].get<std::string>() << ": "
-        << Join(t["labels"].get<std::vector<std::string>>(), " / ") << "\n";
-  for (const auto& c : measurements["chains"])
-    out << "  chain " << c["state"].get<std::string>() << ": " << c["total"].get<std::string>()
-        << " over " << c["points"].size() << " point(s)\n";
-  for (const auto& a : measurements["areas"]) {
-    if (a.contains("name"))
-      out << "  " << a["name"].get<std::string>() << ": " << a["labels"][0].get<std::string>()
-          << " over " << a["points"].size() << " point(s)\n";
-    else
-      out << "  area outline: " << a["points"].size() << " point(s)\n";
-  }
-  for (const auto& a : measurements["angles"])
-    out << "  angle " << a["state"].get<std::string>() << ": "
-        << a["labels"][0].get<std::string>() << "\n";
+  const std::string how = stoppedBy ? "stopped by " + SignalName(stoppedBy)
+                         : crashed   ? "ended by a crash"
+                                     : "ended normally";
+  out << "Session " << how << " at " << Fixed(engine.Time().timeAsDouble) << " s after "
+      << engine.Time().frameCount << " frames: " << reporter.Summary() << ".\n";
+  reporter.ListRoom(out);
 
   if (report) {
     std::string error;
+    const ojson final = Dump(*app, crashed ? "crash" : "final");
     if (!report->Finish(final, ojson(engine.device().log.Lines()), &error)) {
       err << "handspan-sim: " << error << "\n";
       return kExitIncomplete;

@@ -193,7 +193,7 @@ TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
   }
   EXPECT_EQ(fills, 2);
   EXPECT_EQ(lines, 1);
-  EXPECT_NE(r.out.find("area finished: New Area Measurement 1 1m2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("area finished: New Area Measurement 1: 1m2"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("angle fixed: 90\u00b0"), std::string::npos) << r.out;
 }
 
@@ -402,7 +402,10 @@ TEST_F(SimScenario, StopSignalsEndTheRunAsACrashWould) {
     ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
     ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(raw), status);
-    EXPECT_NE(Slurp(out).find("Session ended"), std::string::npos) << Slurp(out);
+    EXPECT_NE(Slurp(out).find(std::string("Session stopped by ") +
+                              (signal == SIGINT ? "SIGINT" : "SIGTERM")),
+              std::string::npos)
+        << Slurp(out);
     EXPECT_NE(Slurp(err).find(signal == SIGINT ? "SIGINT" : "SIGTERM"), std::string::npos)
         << Slurp(err);
     const json report = json::parse(Slurp(dir_ / "out" / "report.json"));
@@ -439,12 +442,20 @@ TEST_F(SimScenario, OutOfMemoryEndsInOneLine) {
 }
 #endif
 
+// The demo as a user reads it: each measurement once, with its label, chain segments counted
+// as such, and the running lines and the closing list in one form.
 TEST_F(SimScenario, DemoPrintsItsMeasurements) {
   SimRun r = Sim("demo");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("tape fixed: 1.5 m"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("tape discarded"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("chain finished: 3 m"), std::string::npos) << r.out;
+  for (const char* line : {"] tape fixed: 1.5 m\n", "] tape discarded\n", "] chain segment fixed: 1 m\n",
+                           "] chain finished: 3 m\n",
+                           "] area finished: New Area Measurement 1: 3m2\n", "] angle fixed: 90\u00b0\n",
+                           "frames: 2 tape(s) fixed, 3 chain segment(s) fixed, 1 chain(s) finished, "
+                           "1 area(s), 1 angle(s), 1 discarded.\n",
+                           "\n  tape fixed: 1.5 m\n  tape fixed: 2.5 m\n  chain finished: 3 m\n"
+                           "  area finished: New Area Measurement 1: 3m2\n  angle fixed: 90\u00b0\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find(" / "), std::string::npos) << "a label shown twice\n" << r.out;
 }
 
 }  // namespace
