@@ -1,6 +1,6 @@
 // Benchmarks of the area subsystem's triangulators: ear clipping (Triangulator) on convex and
 // star-shaped closing outlines of both windings, and Bowyer–Watson Delaunay (Triangulator2) on
-// random point sets.
+// random point sets and on points on a circle.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -107,5 +107,22 @@ BENCHMARK(BM_DelaunayRandom)
     ->Arg(1000)
     ->Arg(5000)
     ->Unit(benchmark::kMicrosecond);
+
+// n points on a circle, rounded to single precision: nearly every circle test is close to a tie
+// and many are decided exactly.
+void BM_DelaunayOnACircle(benchmark::State& state) {
+  std::vector<Vec2> points = RegularPolygon(static_cast<int>(state.range(0)));
+  for (Vec2& p : points) p = Vec2(3 + 2.5f * p.x, 2 + 2.5f * p.y);
+  size_t triangles = 0;
+  for (auto _ : state) {
+    std::vector<int32_t> idx = hs::Triangulator2::TriangulatePolygon(points);
+    triangles = idx.size() / 3;
+    benchmark::DoNotOptimize(idx.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+BENCHMARK(BM_DelaunayOnACircle)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

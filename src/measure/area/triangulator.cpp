@@ -1,6 +1,9 @@
 #include "measure/area/triangulator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <unordered_map>
 
 // Single precision, every operation rounded on its own: no fused multiply-add contraction
 // (clang contracts a*b + c within an expression by default on targets with FMA, e.g. arm64).
@@ -22,6 +25,24 @@ const DropZ& DropZConversion() {
   return conversion;
 }
 
+// Half the shoelace sum over the closed outline through P[at(0)], …, P[at(n − 1)].
+template <class At>
+float ShoelaceArea(const std::vector<Vec2>& P, int n, At at) {
+  float A = 0.0f;
+  for (int p = n - 1, q = 0; q < n; p = q++) {
+    const Vec2 pval = P[at(p)];
+    const Vec2 qval = P[at(q)];
+    A += pval.x * qval.y - qval.x * pval.y;
+  }
+  return A * 0.5f;
+}
+
+// A key equal for equal positions (+0 and −0 alike).
+uint64_t PositionKey(Vec2 p) {
+  return uint64_t{std::bit_cast<uint32_t>(p.x + 0.0f)} << 32 |
+         std::bit_cast<uint32_t>(p.y + 0.0f);
+}
+
 }  // namespace
 
 Triangulator::Triangulator(const std::vector<Vec2>& points) : m_points(points) {}
@@ -33,14 +54,11 @@ Triangulator::Triangulator(const std::vector<Vec3>& points) {
 }
 
 float Triangulator::Area() const {
-  const int n = static_cast<int>(m_points.size());
-  float A = 0.0f;
-  for (int p = n - 1, q = 0; q < n; p = q++) {
-    const Vec2 pval = m_points[p];
-    const Vec2 qval = m_points[q];
-    A += pval.x * qval.y - qval.x * pval.y;
-  }
-  return A * 0.5f;
+  return ShoelaceArea(m_points, static_cast<int>(m_points.size()), [](int i) { return i; });
+}
+
+float Triangulator::LoopArea(const std::vector<int>& loop) const {
+  return ShoelaceArea(m_points, static_cast<int>(loop.size()), [&](int i) { return loop[i]; });
 }
 
 std::vector<int32_t> Triangulator::Triangulate() const {
@@ -56,12 +74,26 @@ std::vector<int32_t> Triangulator::Triangulate() const {
   } else {
     for (int i = 0; i < n; ++i) V[i] = n - 1 - i;
   }
+  ClipCounterClockwise(V, indices);
+  if (indices.size() == 3 * static_cast<size_t>(n - 2)) return indices;
 
-  int nv = n;
+  // Out of tries. If a position repeats, clip the outline again without the repeats.
+  std::vector<std::vector<int>> loops = LoopsWithoutRepeatedPositions();
+  if (loops.size() == 1 && loops[0].size() == static_cast<size_t>(n)) return indices;
+  indices.clear();
+  for (std::vector<int>& loop : loops) {
+    if (!(LoopArea(loop) > 0.0f)) std::reverse(loop.begin(), loop.end());
+    ClipCounterClockwise(loop, indices);
+  }
+  return indices;
+}
+
+void Triangulator::ClipCounterClockwise(std::vector<int>& V, std::vector<int32_t>& indices) const {
+  int nv = static_cast<int>(V.size());
   int count = 2 * nv;  // tries left before giving up
   for (int v = nv - 1; nv > 2;) {
     // Every pass either spends a try or clips an ear (which shrinks nv), so the loop ends.
-    if (count <= 0) return indices;
+    if (count <= 0) return;
     --count;
 
     int u = v;
@@ -80,7 +112,39 @@ std::vector<int32_t> Triangulator::Triangulate() const {
       count = 2 * nv;
     }
   }
-  return indices;
+}
+
+std::vector<std::vector<int>> Triangulator::LoopsWithoutRepeatedPositions() const {
+  const std::vector<Vec2>& P = m_points;
+  const int n = static_cast<int>(P.size());
+
+  // A corner repeated in a row (the last one against the first too) keeps its first placement.
+  std::vector<int> kept;
+  kept.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    if (kept.empty() || !(P[i] == P[kept.back()])) kept.push_back(i);
+  }
+  while (kept.size() > 1 && P[kept.back()] == P[kept.front()]) kept.pop_back();
+
+  // Walk the outline. When it comes back to a position already on the path, the stretch since
+  // that position is a closed loop of its own: cut it off, and go on from the position's second
+  // visit. The path never holds one position twice.
+  std::vector<std::vector<int>> loops;
+  std::vector<int> path;
+  path.reserve(kept.size());
+  std::unordered_map<uint64_t, size_t> placeOnPath;
+  for (const int i : kept) {
+    const auto [at, isNew] = placeOnPath.try_emplace(PositionKey(P[i]), path.size());
+    if (!isNew) {
+      const size_t start = at->second;  // the second visit takes this place
+      for (size_t k = start + 1; k < path.size(); ++k) placeOnPath.erase(PositionKey(P[path[k]]));
+      if (path.size() - start >= 3) loops.emplace_back(path.begin() + start, path.end());
+      path.resize(start);
+    }
+    path.push_back(i);
+  }
+  if (path.size() >= 3) loops.push_back(std::move(path));
+  return loops;
 }
 
 bool Triangulator::Snip(int u, int v, int w, int n, const std::vector<int>& V) const {

@@ -39,16 +39,21 @@ class Triangulator2 : public Component {
   // Three indices into XZofVertices per triangle. Empty for an empty array, for one or two points
   // and for collinear points.
   //
-  // Cost: every insertion tests all current triangles (quadratic overall). The triangle list is
-  // compacted in one pass per insertion, which keeps exactly the order that removing each
-  // triangle in place and continuing with the one that moved into its slot would give.
+  // Cost: every insertion tests all current triangles (quadratic overall); the circle of a
+  // triangle is computed once, when the triangle is made. The triangle list is compacted in one
+  // pass per insertion, which keeps exactly the order that removing each triangle in place and
+  // continuing with the one that moved into its slot would give.
   static std::vector<int32_t> TriangulatePolygon(const std::vector<Vec2>& XZofVertices);
 
  private:
   friend struct Triangulator2TestAccess;
 
-  // Whether p lies inside or on the circumcircle of p1, p2, p3 (false when all three lie on one
-  // horizontal line). Single precision, from the slopes of the perpendicular bisectors.
+  // Whether p lies inside or on the circumcircle of p1, p2, p3 (false when the three lie on one
+  // line). The single-precision test, centre from the slopes of the perpendicular bisectors, as
+  // long as its answer is sure; an exact test where it is not. The slopes lose the centre for
+  // triangles with a nearly horizontal edge or nearly on one line, and rounding decides for points
+  // nearly on the circle; a wrong answer there breaks the triangulation (overlapping and reversed
+  // triangles, triangles that are not Delaunay).
   static bool TriangulatePolygonSubFunc_InCircle(Vec2 p, Vec2 p1, Vec2 p2, Vec2 p3);
 
   // Whether p lies inside or on the circumcircle of the working triangle t. Indices below

@@ -79,12 +79,14 @@ TEST_F(AreaToolTest, FloorTriangleIsNamedLabelledAndLogged) {
   EXPECT_EQ(v.Find("labels")->Items()[1].AsString(), "1m2");
 }
 
-// Every placed point is a vertex, the triangles cover the whole outline (n − 2 of them, their
-// areas add up to the polygon's), and every face and vertex normal lies along one plane normal:
-// the one the first three points give when they span a plane.
-void ExpectFullSurface(const Mesh& m, const Points& points, float area) {
+// Every placed point is a vertex, the triangles cover the whole outline (one for every corner but
+// two, their areas add up to the polygon's), and every face and vertex normal of the surface lies
+// along one plane normal: the one the first three points give when they span a plane. `corners`
+// counts the distinct corners (the placed points unless one was placed twice in a row).
+void ExpectFullSurface(const Mesh& m, const Points& points, float area, size_t corners = 0) {
+  if (corners == 0) corners = points.size();
   ASSERT_EQ(m.vertices.size(), points.size());
-  ASSERT_EQ(m.triangles.size(), 3 * (points.size() - 2));
+  ASSERT_EQ(m.triangles.size(), 3 * (corners - 2));
   Vec3 first3 = Cross(points[1] - points[0], points[2] - points[0]).Normalized();
   Vec3 normal;
   float covered = 0;
@@ -100,7 +102,8 @@ void ExpectFullSurface(const Mesh& m, const Points& points, float area) {
   if (!first3.IsZero()) {
     EXPECT_TRUE(Near(normal, first3, 1e-4f));
   }
-  for (const Vec3& n : m.normals) EXPECT_TRUE(Near(n, normal, 1e-4f));
+  // A corner placed twice in a row is a vertex of no triangle, with no normal of its own.
+  for (const int32_t v : m.triangles) EXPECT_TRUE(Near(m.normals[v], normal, 1e-4f));
 }
 
 TEST_F(AreaToolTest, OutlinesGiveTheirAreaAndSurface) {
@@ -138,13 +141,32 @@ TEST_F(AreaToolTest, OutlinesGiveTheirAreaAndSurface) {
   }
 }
 
-TEST_F(AreaToolTest, DegenerateOutlinesStillGetAnAreaObject) {
-  // One corner placed twice: the area counts in full, but the clipping stops after one ear.
-  SceneObject* square = Trace({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 0, 1}, {0, 0, 1}});
-  ASSERT_NE(square, nullptr);
-  EXPECT_EQ(Labels(square), (Texts{"1m2", "1m2"}));
-  EXPECT_EQ(MeshOf(square).triangles.size(), 3u);
+// A double press of the grip places a corner twice: the label and the surface still take the
+// whole outline, in either winding.
+TEST_F(AreaToolTest, CornerPlacedTwiceStillFillsTheOutline) {
+  struct Case {
+    const char* name;
+    Points points;
+    const char* label;
+    float area;
+  };
+  const Case cases[] = {
+      {"floor square", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 0, 1}, {0, 0, 1}}, "1m2", 1},
+      {"floor L, inner corner twice",
+       {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 0, 2}, {0, 0, 2}}, "3m2", 3},
+      {"floor L, other way round",
+       {{0, 0, 2}, {1, 0, 2}, {1, 0, 1}, {1, 0, 1}, {2, 0, 1}, {2, 0, 0}, {0, 0, 0}}, "3m2", 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SceneObject* area = Trace(k.points);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(Labels(area), (Texts{k.label, k.label}));
+    ExpectFullSurface(MeshOf(area), k.points, k.area, k.points.size() - 1);
+  }
+}
 
+TEST_F(AreaToolTest, DegenerateOutlinesStillGetAnAreaObject) {
   // Every point on one line: no plane, no surface, and nothing that is not a number.
   const Vec3 o{3.1f, 0.7f, -5.3f}, d{0.37f, 0.11f, -0.53f};
   const Points lines[] = {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
@@ -156,8 +178,8 @@ TEST_F(AreaToolTest, DegenerateOutlinesStillGetAnAreaObject) {
     EXPECT_TRUE(MeshOf(line).triangles.empty());
     for (const Vec3& n : MeshOf(line).normals) EXPECT_TRUE(n.Identical(Vec3::Zero()));
   }
-  EXPECT_EQ(tool().areaMeasurements[1]->Name(), "New Area Measurement 2");
-  EXPECT_TRUE(Near(LabelPosition(tool().areaMeasurements[1].get()), {1.5f, 0, 0}));
+  EXPECT_EQ(tool().areaMeasurements[0]->Name(), "New Area Measurement 1");
+  EXPECT_TRUE(Near(LabelPosition(tool().areaMeasurements[0].get()), {1.5f, 0, 0}));
 }
 
 TEST_F(AreaToolTest, LabelPanelSitsAtTheMeanOfThePoints) {

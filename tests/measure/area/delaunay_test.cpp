@@ -87,6 +87,20 @@ TEST(Triangulator2, InCircle) {
   EXPECT_FALSE(Triangulator2TestAccess::InCircle({1, 0}, {0, 0}, {1, 0}, {2, 0}));
 }
 
+// An edge that rises by 10⁻⁸ over its length: the bisector slope of that edge is so steep that
+// the single-precision centre comes out near (0.5, 0), not (0.5, 0.5). Every order of the corners.
+TEST(Triangulator2, InCircleOfATriangleWithANearlyHorizontalEdge) {
+  const Vec2 a{0, 0}, b{1, 1e-8f}, c{0, 1};  // centre ≈ (0.5, 0.5), r² ≈ 0.5
+  const Vec2 corners[6][3] = {{a, b, c}, {b, c, a}, {c, a, b}, {a, c, b}, {c, b, a}, {b, a, c}};
+  for (const auto& t : corners) {
+    EXPECT_TRUE(Triangulator2TestAccess::InCircle({0.5f, 1.1f}, t[0], t[1], t[2]));
+    EXPECT_TRUE(Triangulator2TestAccess::InCircle({-0.1f, 0.5f}, t[0], t[1], t[2]));
+    EXPECT_FALSE(Triangulator2TestAccess::InCircle({1, 1}, t[0], t[1], t[2]));  // out by 10⁻⁸
+    EXPECT_FALSE(Triangulator2TestAccess::InCircle({0.5f, -0.3f}, t[0], t[1], t[2]));
+    EXPECT_FALSE(Triangulator2TestAccess::InCircle({1.3f, 0.5f}, t[0], t[1], t[2]));
+  }
+}
+
 TEST(Triangulator2, UnitSquareTrianglesTurnClockwise) {
   const std::vector<Vec2> pts = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const std::vector<int32_t> idx = Triangulator2::TriangulatePolygon(pts);
@@ -127,12 +141,12 @@ int InCircleClass(P2 a, P2 b, P2 c, P2 d) {
 
 bool StrictlyInCircumcircle(P2 a, P2 b, P2 c, P2 d) { return InCircleClass(a, b, c, d) > 0; }
 
-// Number of points on the convex hull (monotone chain; collinear hull points left out, which
-// does not matter for points in general position).
-int HullSize(std::vector<P2> p) {
+// The corners of the convex hull, counter-clockwise (monotone chain; points on a hull edge
+// between its corners are left out).
+std::vector<P2> Hull(std::vector<P2> p) {
   std::sort(p.begin(), p.end(), [](P2 a, P2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   const int n = static_cast<int>(p.size());
-  if (n < 3) return n;
+  if (n < 3) return p;
   std::vector<P2> h(2 * static_cast<size_t>(n));
   int k = 0;
   for (int i = 0; i < n; ++i) {
@@ -143,7 +157,8 @@ int HullSize(std::vector<P2> p) {
     while (k >= t && Orient(h[k - 2], h[k - 1], p[i]) <= 0) --k;
     h[k++] = p[i];
   }
-  return k - 1;
+  h.resize(static_cast<size_t>(k - 1));
+  return h;
 }
 
 // n uniform points in [0, 10)^2, no two closer than minSpacing.
@@ -168,6 +183,8 @@ struct DelaunayCheck {
   int emptyCircleViolations = 0;
   int notClockwise = 0;
   int repeated = 0;
+  double area = 0;  // of the triangles, each counted positive
+  double hullArea = 0;
 };
 
 DelaunayCheck Check(const std::vector<Vec2>& pts) {
@@ -175,13 +192,29 @@ DelaunayCheck Check(const std::vector<Vec2>& pts) {
   std::vector<P2> d(pts.size());
   for (size_t i = 0; i < pts.size(); ++i) d[i] = {pts[i].x, pts[i].y};
   const int n = static_cast<int>(pts.size());
-  r.expected = 2 * n - 2 - HullSize(d);
+  // h counts every point on the hull's boundary, corners and points on its edges.
+  const std::vector<P2> hull = Hull(d);
+  int h = 0;
+  for (const P2 q : d) {
+    for (size_t i = 0; i < hull.size(); ++i) {
+      const P2 a = hull[i], b = hull[(i + 1) % hull.size()];
+      if (Orient(a, b, q) == 0 && (q.x - a.x) * (q.x - b.x) + (q.y - a.y) * (q.y - b.y) <= 0) {
+        ++h;
+        break;
+      }
+    }
+  }
+  r.expected = 2 * n - 2 - h;
+  for (size_t i = 2; i < hull.size(); ++i) {
+    r.hullArea += 0.5 * Orient(hull[0], hull[i - 1], hull[i]);
+  }
   const std::vector<int32_t> idx = Triangulator2::TriangulatePolygon(pts);
   r.triangles = static_cast<int>(idx.size() / 3);
   std::vector<std::array<int, 3>> sorted;
   for (size_t t = 0; t + 2 < idx.size(); t += 3) {
     const P2 a = d[idx[t]], b = d[idx[t + 1]], c = d[idx[t + 2]];
     if (!(Orient(a, b, c) < 0)) ++r.notClockwise;
+    r.area += 0.5 * std::fabs(Orient(a, b, c));
     std::array<int, 3> tri = {idx[t], idx[t + 1], idx[t + 2]};
     std::sort(tri.begin(), tri.end());
     sorted.push_back(tri);
@@ -209,6 +242,66 @@ TEST(Triangulator2Property, IsTheDelaunayTriangulationOfTheHull) {
     EXPECT_EQ(r.notClockwise, 0);
     EXPECT_EQ(r.repeated, 0);
     EXPECT_EQ(r.triangles, r.expected);
+    EXPECT_NEAR(r.area, r.hullArea, 1e-9 * r.hullArea);
+  }
+}
+
+// Point sets on which the circle test meets nearly cocircular points and triangles with nearly
+// horizontal or vertical edges or nearly on one line, where the centre from the bisector slopes
+// in single precision is far off: points on a circle or an ellipse (rounded to single
+// precision, with or without noise) and a room outline traced point by point along its walls.
+std::vector<Vec2> OnEllipse(int n, float rx, float ry, float noise, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> jitter(0.0, noise > 0 ? noise : 1.0);
+  std::vector<Vec2> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * 3.14159265358979323846 * i / n;
+    const double dx = noise > 0 ? jitter(rng) : 0.0, dy = noise > 0 ? jitter(rng) : 0.0;
+    pts.emplace_back(static_cast<float>(3 + rx * std::cos(a) + dx),
+                     static_cast<float>(2 + ry * std::sin(a) + dy));
+  }
+  return pts;
+}
+
+// 160 points, 20 along each of the 8 walls of a room with a bay, each off the wall by noise.
+std::vector<Vec2> RoomOutline(float noise, unsigned seed) {
+  const P2 corners[] = {{0, 0}, {5.2, 0}, {5.2, 1.5}, {6, 1.5}, {6, 3}, {5.2, 3}, {5.2, 4.1},
+                        {0, 4.1}};
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> jitter(0.0, noise);
+  std::vector<Vec2> pts;
+  for (size_t k = 0; k < 8; ++k) {
+    const P2 a = corners[k], b = corners[(k + 1) % 8];
+    for (int i = 0; i < 20; ++i) {
+      const double t = i / 20.0;
+      const double dx = jitter(rng), dy = jitter(rng);
+      pts.emplace_back(static_cast<float>(a.x + (b.x - a.x) * t + dx),
+                       static_cast<float>(a.y + (b.y - a.y) * t + dy));
+    }
+  }
+  return pts;
+}
+
+TEST(Triangulator2Property, NearlyCocircularAndNearlyCollinearPoints) {
+  const struct {
+    const char* name;
+    std::vector<Vec2> points;
+  } sets[] = {
+      {"16 on a circle", OnEllipse(16, 2.5f, 2.5f, 0, 1)},
+      {"160 on a circle", OnEllipse(160, 2.5f, 2.5f, 0, 1)},
+      {"160 near a circle", OnEllipse(160, 2.5f, 2.5f, 1e-4f, 1)},
+      {"160 on an ellipse", OnEllipse(160, 4, 1.5f, 0, 1)},
+      {"room outline, 1e-5 off the walls", RoomOutline(1e-5f, 3)},
+      {"room outline, 1e-4 off the walls", RoomOutline(1e-4f, 4)},
+  };
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.name);
+    const DelaunayCheck r = Check(set.points);
+    EXPECT_EQ(r.emptyCircleViolations, 0);
+    EXPECT_EQ(r.notClockwise, 0);
+    EXPECT_EQ(r.repeated, 0);
+    EXPECT_EQ(r.triangles, r.expected);
+    EXPECT_NEAR(r.area, r.hullArea, 1e-9 * r.hullArea);
   }
 }
 
@@ -351,6 +444,74 @@ TEST(Triangulator2, CircleTestAtInfinityMatchesFarCornersOnRandomPoints) {
         << "trial " << trial;
   }
   EXPECT_GT(compared, total * 9 / 10);
+}
+
+// The plain circle test against exact integers, on points that are multiples of 2⁻²³ in [1, 4)
+// (so that 2²³·x is an exact integer): triangles with a nearly horizontal or vertical edge, nearly
+// on one line, and four points nearly on one circle, each coordinate moved by a few units in the
+// last place. 1 inside or on, 0 outside or no circle (three points on one line).
+int ExactInsideOrOn(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+  auto fix = [](float v) { return static_cast<Int>(std::ldexp(double(v), 23)); };
+  const Int ax = fix(a.x), ay = fix(a.y), bx = fix(b.x), by = fix(b.y);
+  const Int cx = fix(c.x), cy = fix(c.y), px = fix(p.x), py = fix(p.y);
+  const Int orient = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  if (orient == 0) return 0;
+  const Int adx = ax - px, ady = ay - py, bdx = bx - px, bdy = by - py, cdx = cx - px,
+            cdy = cy - py;
+  const Int det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
+                  (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
+                  (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+  return det == 0 || (det > 0) == (orient > 0) ? 1 : 0;
+}
+
+TEST(Triangulator2, InCircleIsExactOnNearlyDegenerateTriangles) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> coord(1.0f, 3.9f);
+  std::uniform_real_distribution<double> turn(0.0, 2 * 3.14159265358979323846);
+  std::uniform_int_distribution<int> ulps(-3, 3);
+  auto nudge = [&](float v) {
+    for (int k = ulps(rng); k != 0; k += k > 0 ? -1 : 1) v = std::nextafter(v, k > 0 ? 4.0f : 1.0f);
+    return v;
+  };
+  int inside = 0, total = 0;
+  for (int trial = 0; trial < 60000; ++trial) {
+    Vec2 a, b, c, p{coord(rng), coord(rng)};
+    switch (trial % 3) {
+      case 0: {  // a nearly horizontal edge ab, or (every other time) a nearly vertical one
+        const float y = coord(rng);
+        a = {coord(rng), y};
+        b = {coord(rng), nudge(y)};
+        c = {coord(rng), coord(rng)};
+        if (trial % 2) {
+          std::swap(a.x, a.y), std::swap(b.x, b.y), std::swap(c.x, c.y);
+        }
+        break;
+      }
+      case 1: {  // c nearly on line ab
+        a = {coord(rng), coord(rng)};
+        b = {coord(rng), coord(rng)};
+        c = {nudge((a.x + b.x) / 2), nudge((a.y + b.y) / 2)};
+        break;
+      }
+      default: {  // p nearly on the circle of a, b, c
+        Vec2 q[4];
+        for (Vec2& v : q) {
+          const double t = turn(rng);
+          v = {nudge(static_cast<float>(2.45 + std::cos(t))),
+               nudge(static_cast<float>(2.45 + std::sin(t)))};
+        }
+        a = q[0], b = q[1], c = q[2], p = q[3];
+      }
+    }
+    const int exact = ExactInsideOrOn(p, a, b, c);
+    ASSERT_EQ(Triangulator2TestAccess::InCircle(p, a, b, c), exact == 1)
+        << "trial " << trial << ": p (" << p.x << ", " << p.y << "), triangle (" << a.x << ", "
+        << a.y << "), (" << b.x << ", " << b.y << "), (" << c.x << ", " << c.y << ")";
+    inside += exact;
+    ++total;
+  }
+  EXPECT_GT(inside, total / 10);
+  EXPECT_LT(inside, total * 9 / 10);
 }
 
 }  // namespace

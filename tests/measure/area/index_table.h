@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct IndexCase {
   std::vector<Vec2> points;
   std::vector<int32_t> expected;
 };
+
+// A failing row prints as its name, not as the bytes of the record.
+inline void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
 // Names each instantiated row after its case.
 inline std::string IndexCaseName(const ::testing::TestParamInfo<IndexCase>& info) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,7 +37,10 @@ std::vector<IndexCase> EarClipCases() {
       {"ThreeCollinear", {{0, 0}, {1, 0}, {2, 0}}, {}},
       {"PointOnEdge", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}, {4, 0, 1, 1, 2, 3, 3, 4, 1}},
       {"Crossed", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, {3, 2, 1}},
-      {"RepeatedCorner", {{0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}, {4, 0, 1}},
+      // The second (1, 1) is dropped; the square fills.
+      {"RepeatedCorner", {{0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}, {4, 0, 1, 1, 2, 4}},
+      {"AllAtOnePosition", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, {}},
+      {"ThereAndBackTwice", {{0, 0}, {1, 0}, {0, 0}, {1, 0}}, {}},
       {"TwoPoints", {{0, 0}, {1, 0}}, {}},
       {"OnePoint", {{0, 0}}, {}},
       {"Empty", {}, {}},
@@ -102,11 +107,95 @@ TEST(Triangulator, StraightCornerInsideProperOutlineIsSkippedNotFatal) {
   EXPECT_EQ(Triangulator(outline).Triangulate().size(), 9u);
 }
 
-// ---- Property tests: random star-shaped (simple) polygons of both windings. ----
-
 double SignedArea2(Vec2 a, Vec2 b, Vec2 c) {
   return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
 }
+
+// ---- Outlines that repeat a position: every loop fills, nothing outside. ----
+
+// Whether p lies inside the closed outline (even–odd rule; p is never on the outline here).
+bool InsideOutline(const std::vector<Vec2>& outline, double px, double py) {
+  bool inside = false;
+  for (size_t q = 0, r = outline.size() - 1; q < outline.size(); r = q++) {
+    const double ax = outline[r].x, ay = outline[r].y, bx = outline[q].x, by = outline[q].y;
+    if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
+  }
+  return inside;
+}
+
+struct CoverCase {
+  std::string name;
+  std::vector<Vec2> outline;  // counter-clockwise; its loops do not overlap
+  double area;
+};
+
+std::vector<CoverCase> CoverCases() {
+  return {
+      {"Hourglass", {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}, 2},
+      {"SquaresTouchingAtACorner",
+       {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}},
+       2},
+      {"ThreeLobesAtOnePoint",
+       {{0, 0}, {2, -1}, {2, 1}, {0, 0}, {-1, 2}, {-2, 1}, {0, 0}, {-1, -2}, {1, -2}},
+       5.5},
+      {"LDoubledInnerCorner", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 1}, {1, 2}, {0, 2}}, 3},
+      {"LDoubledCornerBeforeTheNotch",
+       {{0, 0}, {2, 0}, {2, 1}, {2, 1}, {1, 1}, {1, 2}, {0, 2}},
+       3},
+      {"LTripledCornerAfterTheNotch",
+       {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {1, 2}, {1, 2}, {0, 2}},
+       3},
+      {"LClosedOnItsFirstCorner", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}}, 3},
+      {"SpikeOutAndBack", {{0, 0}, {2, 0}, {2, 2}, {3, 3}, {2, 2}, {0, 2}}, 4},
+      {"HourglassWithADoubledCorner",
+       {{0, 0}, {2, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}},
+       2},
+  };
+}
+
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+
+class EarClipCovers : public ::testing::TestWithParam<CoverCase> {};
+
+// Every start point and both windings: the triangles turn counter-clockwise, lie inside the
+// outline (centroid and the points halfway from it to each corner) and add up to its area.
+TEST_P(EarClipCovers, TrianglesFillTheOutline) {
+  const CoverCase& c = GetParam();
+  const size_t n = c.outline.size();
+  for (bool reversed : {false, true}) {
+    for (size_t start = 0; start < n; ++start) {
+      std::vector<Vec2> outline(n);
+      for (size_t i = 0; i < n; ++i) outline[i] = c.outline[(start + i) % n];
+      if (reversed) std::reverse(outline.begin(), outline.end());
+      SCOPED_TRACE(std::string(reversed ? "clockwise" : "counter-clockwise") + ", start " +
+                   std::to_string(start));
+      const std::vector<int32_t> idx = Triangulator(outline).Triangulate();
+      ASSERT_EQ(idx.size() % 3, 0u);
+      double covered = 0;
+      for (size_t t = 0; t < idx.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) ASSERT_LT(static_cast<size_t>(idx[t + k]), n);
+        const Vec2 a = outline[idx[t]], b = outline[idx[t + 1]], d = outline[idx[t + 2]];
+        const double a2 = SignedArea2(a, b, d);
+        EXPECT_GT(a2, 0.0) << "triangle " << t / 3 << " is not counter-clockwise";
+        covered += 0.5 * a2;
+        const double cx = (double(a.x) + b.x + d.x) / 3, cy = (double(a.y) + b.y + d.y) / 3;
+        EXPECT_TRUE(InsideOutline(outline, cx, cy)) << "triangle " << t / 3 << " lies outside";
+        for (const Vec2 v : {a, b, d}) {
+          EXPECT_TRUE(InsideOutline(outline, (cx + v.x) / 2, (cy + v.y) / 2))
+              << "triangle " << t / 3 << " reaches outside";
+        }
+      }
+      EXPECT_NEAR(covered, c.area, 1e-9);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarClipCovers, ::testing::ValuesIn(CoverCases()),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- Property tests: random star-shaped (simple) polygons of both windings. ----
 
 double PolygonArea(const std::vector<Vec2>& p) {
   double a = 0;
@@ -133,11 +222,15 @@ std::vector<Vec2> RandomStar(std::mt19937& rng, int n) {
   return out;
 }
 
-void CheckFullCcwTriangulation(const std::vector<Vec2>& outline, const std::string& what) {
+// `distinct` is the number of corners once repeats in a row are dropped (n when none repeats).
+void CheckFullCcwTriangulation(const std::vector<Vec2>& outline, const std::string& what,
+                               int distinct = -1) {
   SCOPED_TRACE(what);
   const int n = static_cast<int>(outline.size());
+  if (distinct < 0) distinct = n;
   const std::vector<int32_t> idx = Triangulator(outline).Triangulate();
-  ASSERT_EQ(idx.size(), 3u * static_cast<size_t>(n - 2)) << "expected n - 2 triangles";
+  ASSERT_EQ(idx.size(), 3u * static_cast<size_t>(distinct - 2))
+      << "expected a triangle for every distinct corner but two";
   double sum = 0;
   for (size_t t = 0; t < idx.size(); t += 3) {
     for (int k = 0; k < 3; ++k) {
@@ -164,6 +257,26 @@ TEST(TriangulatorProperty, RandomStarPolygonsBothWindings) {
     std::vector<Vec2> cw(ccw.rbegin(), ccw.rend());
     CheckFullCcwTriangulation(cw, "trial " + std::to_string(trial) + " CW n=" +
                                       std::to_string(n));
+  }
+}
+
+// The same star polygons with corners placed two or three times in a row (a double press).
+TEST(TriangulatorProperty, StarPolygonsWithRepeatedCorners) {
+  std::mt19937 rng(99u);
+  std::uniform_int_distribution<int> size(4, 60);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int n = size(rng);
+    const std::vector<Vec2> star = RandomStar(rng, n);
+    std::vector<Vec2> ccw;
+    std::uniform_int_distribution<int> copies(1, 8);
+    for (const Vec2& p : star) {
+      const int c = copies(rng);
+      for (int k = 0; k < (c <= 6 ? 1 : c - 5); ++k) ccw.push_back(p);
+    }
+    const std::string what = "trial " + std::to_string(trial) + " n=" + std::to_string(n);
+    CheckFullCcwTriangulation(ccw, what + " CCW", n);
+    std::vector<Vec2> cw(ccw.rbegin(), ccw.rend());
+    CheckFullCcwTriangulation(cw, what + " CW", n);
   }
 }
 
