@@ -55,17 +55,51 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 void Engine::AttachRoot(std::unique_ptr<SceneObject> obj) {
   SceneObject* o = obj.get();
   o->parent_ = nullptr;
-  o->siblingIndex_ = detail::ArriveAmong(roots_, rootCounters_, o, o->name_);
+  o->siblingIndex_ = ArriveAmongSiblings(nullptr, o);
   roots_.push_back(std::move(obj));
   o->worldDirty_ = true;
   o->TouchSubtree(kJournalMoved | kJournalChanged);
   o->InvalidateChildren();
 }
 
-void Engine::RenameRoot(SceneObject* obj, std::string name) {
-  detail::LeaveAmong(rootCounters_, obj->name_, obj->siblingIndex_);
-  obj->name_ = std::move(name);
-  obj->siblingIndex_ = detail::ArriveAmong(roots_, rootCounters_, obj, obj->name_);
+int Engine::ArriveAmongSiblings(SceneObject* parent, const SceneObject* self) {
+  const std::string& name = self->name_;
+  detail::SiblingCounters* counters = nullptr;
+  if (!parent) {
+    counters = &rootCounters_;
+  } else if (parent->hasCounters_) {
+    counters = &childCounters_[parent];
+  }
+  if (counters) {
+    for (auto it = counters->rbegin(); it != counters->rend(); ++it)
+      if (it->name == name) return it->next++;
+  }
+  // No counter: at most one child of this name ever arrived, and it is still here (a leaving
+  // child leaves a counter). Recent children are the likeliest to share the name.
+  const ChildList& siblings = parent ? parent->children_ : roots_;
+  for (size_t i = siblings.size(); i-- > 0;) {
+    const SceneObject* s = siblings[i].get();
+    if (s != self && s->name_ == name) {
+      if (!counters) {
+        parent->hasCounters_ = true;
+        counters = &childCounters_[parent];
+      }
+      counters->push_back({name, 2});
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void Engine::LeaveSiblings(SceneObject* parent, const std::string& name, int index) {
+  detail::SiblingCounters* counters = &rootCounters_;
+  if (parent) {
+    parent->hasCounters_ = true;
+    counters = &childCounters_[parent];
+  }
+  for (const auto& c : *counters)
+    if (c.name == name) return;
+  counters->push_back({name, index + 1});
 }
 
 std::unique_ptr<SceneObject> Engine::DetachForReparent(SceneObject* obj) {
@@ -74,7 +108,7 @@ std::unique_ptr<SceneObject> Engine::DetachForReparent(SceneObject* obj) {
     if (roots_[i].get() == obj) {
       auto out = std::move(roots_[i]);
       roots_.erase(roots_.begin() + static_cast<long>(i));
-      detail::LeaveAmong(rootCounters_, out->name_, out->siblingIndex_);
+      LeaveSiblings(nullptr, out->name_, out->siblingIndex_);
       return out;
     }
   }

@@ -112,7 +112,11 @@ class Engine {
 
   // Engine bookkeeping used by SceneObject.
   void RegisterComponent(Component* c, unsigned moments);
-  void RenameRoot(SceneObject* obj, std::string name);
+  // The sibling index of `self` arriving among the children of `parent` (null: the roots), by
+  // its name; and the note that a child of that name and index left, so its index stays used.
+  int ArriveAmongSiblings(SceneObject* parent, const SceneObject* self);
+  void LeaveSiblings(SceneObject* parent, const std::string& name, int index);
+  void DropCounters(const SceneObject* parent) { childCounters_.erase(parent); }
   std::unique_ptr<SceneObject> DetachForReparent(SceneObject* obj);
   void AttachRoot(std::unique_ptr<SceneObject> obj);
   void ScheduleWait(Sequence::Handle h, WaitKind kind, double seconds);
@@ -154,6 +158,7 @@ class Engine {
 
   ChildList roots_;
   detail::SiblingCounters rootCounters_;
+  std::unordered_map<const SceneObject*, detail::SiblingCounters> childCounters_;
   int buildDepth_ = 0;
   std::vector<Ref<Component>> pendingAwake_;
   std::vector<Ref<Component>> pendingStart_;

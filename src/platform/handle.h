@@ -15,12 +15,10 @@ namespace hs {
 class Entity;
 
 namespace detail {
-struct Slot {
-  Entity* entity = nullptr;
-  uint32_t gen = 0;
-};
-// One table for the process; everything runs on the main thread. Slot 0 is never used.
-inline std::vector<Slot> g_slots(1);
+// One table for the process, as two arrays (the entity of each slot and its generation, 12 bytes
+// a slot); everything runs on the main thread. Slot 0 is never used. The table never shrinks.
+inline std::vector<Entity*> g_slotEntities(1);
+inline std::vector<uint32_t> g_slotGenerations(1);
 inline std::vector<uint32_t> g_freeSlots;
 }  // namespace detail
 
@@ -35,9 +33,8 @@ class Entity {
   uint32_t HandleGeneration() const { return gen_; }
   // Resolves a (slot, generation) pair; nullptr once the entity is gone.
   static Entity* Resolve(uint32_t slot, uint32_t gen) {
-    if (slot >= detail::g_slots.size()) return nullptr;
-    const detail::Slot& s = detail::g_slots[slot];
-    return s.gen == gen ? s.entity : nullptr;
+    if (slot >= detail::g_slotGenerations.size() || gen == 0) return nullptr;
+    return detail::g_slotGenerations[slot] == gen ? detail::g_slotEntities[slot] : nullptr;
   }
 
  private:
@@ -62,8 +59,9 @@ class Ref {
   T* get() const {
     if (gen_ == 0) return nullptr;
     // A reference that was set names a slot that exists: the table never shrinks.
-    const detail::Slot& s = detail::g_slots[slot_];
-    return s.gen == gen_ ? static_cast<T*>(s.entity) : nullptr;
+    return detail::g_slotGenerations[slot_] == gen_
+               ? static_cast<T*>(detail::g_slotEntities[slot_])
+               : nullptr;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }

@@ -6,38 +6,6 @@
 
 namespace hs {
 
-namespace detail {
-
-int ArriveAmong(const ChildList& siblings,
-                SiblingCounters& counters, const SceneObject* self, const std::string& name) {
-  if (counters) {
-    for (auto it = counters->rbegin(); it != counters->rend(); ++it)
-      if (it->name == name) return it->next++;
-  }
-  // No counter: at most one child of this name ever arrived, and it is still here (a leaving
-  // child leaves a counter). Recent children are the likeliest to share the name.
-  for (size_t i = siblings.size(); i-- > 0;) {
-    const SceneObject* s = siblings[i].get();
-    if (s != self && s->Name() == name) {
-      if (!counters) counters = std::make_unique<std::vector<SiblingCounter>>();
-      counters->push_back({name, 2});
-      return 1;
-    }
-  }
-  return 0;
-}
-
-void LeaveAmong(SiblingCounters& counters, const std::string& name, int index) {
-  if (counters) {
-    for (const auto& c : *counters)
-      if (c.name == name) return;
-  } else {
-    counters = std::make_unique<std::vector<SiblingCounter>>();
-  }
-  counters->push_back({name, index + 1});
-}
-
-}  // namespace detail
 
 SceneObject::SceneObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)) {
@@ -48,6 +16,7 @@ SceneObject::~SceneObject() {
   // Children first, then components, so a component never outlives its object's subtree.
   children_.clear();
   components_.clear();
+  if (hasCounters_) engine_->DropCounters(this);
 }
 
 void SceneObject::Touch(uint8_t flags) { engine_->journal().Record(*this, flags); }
@@ -85,13 +54,9 @@ std::string SceneObject::Path() const {
 
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
-  if (parent_) {
-    detail::LeaveAmong(parent_->siblingCounters_, name_, siblingIndex_);
-    name_ = std::move(name);
-    siblingIndex_ = detail::ArriveAmong(parent_->children_, parent_->siblingCounters_, this, name_);
-  } else {
-    engine_->RenameRoot(this, std::move(name));
-  }
+  engine_->LeaveSiblings(parent_, name_, siblingIndex_);
+  name_ = std::move(name);
+  siblingIndex_ = engine_->ArriveAmongSiblings(parent_, this);
   TouchSubtree(kJournalChanged);  // the paths below change too
 }
 
@@ -122,7 +87,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child) {
   SceneObject* c = child.get();
   c->parent_ = this;
-  c->siblingIndex_ = detail::ArriveAmong(children_, siblingCounters_, c, c->name_);
+  c->siblingIndex_ = engine_->ArriveAmongSiblings(this, c);
   children_.push_back(std::move(child));
   c->worldDirty_ = true;
   c->TouchSubtree(kJournalMoved | kJournalChanged);  // a new place, a new path
@@ -135,7 +100,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
     if (children_[i].get() == child) {
       std::unique_ptr<SceneObject> out = std::move(children_[i]);
       children_.erase(children_.begin() + static_cast<long>(i));
-      detail::LeaveAmong(siblingCounters_, out->name_, out->siblingIndex_);
+      engine_->LeaveSiblings(this, out->name_, out->siblingIndex_);
       out->parent_ = nullptr;
       return out;
     }

@@ -29,12 +29,13 @@ namespace detail {
 void RegisterComponent(Engine& e, Component* c, unsigned moments);
 
 // How many children of one name a parent (or the scene's roots) has had: kept only for names
-// that arrived more than once or whose only child left, so most objects keep none.
+// that arrived more than once or whose only child left, so most objects keep none. The engine
+// keeps them beside the objects.
 struct SiblingCounter {
   std::string name;
   int next;
 };
-using SiblingCounters = std::unique_ptr<std::vector<SiblingCounter>>;
+using SiblingCounters = std::vector<SiblingCounter>;
 }  // namespace detail
 
 class SceneObject : public Entity {
@@ -143,9 +144,6 @@ class SceneObject : public Entity {
   // way no setter sees calls it too.
   void Touch(uint8_t flags);
 
-  // Engine bookkeeping.
-  bool destroying_ = false;
-
  private:
   friend class Engine;
   friend class ChangeJournal;
@@ -180,6 +178,8 @@ class SceneObject : public Entity {
   mutable bool plainKnown_ = false;
   mutable bool plain_ = false;
   bool active_ = true;
+  bool destroying_ = false;   // engine bookkeeping: being destroyed
+  bool hasCounters_ = false;  // the engine keeps sibling counters for this object's children
   int siblingIndex_ = 0;
   Vec3 localPosition_;
   Quat localRotation_;
@@ -191,7 +191,6 @@ class SceneObject : public Entity {
   std::string name_;
   ChildList children_;
   ComponentList components_;
-  detail::SiblingCounters siblingCounters_;
   ChangeJournal::Token journalPos_ = ChangeJournal::kNone;  // this object's latest journal entry
 };
 
@@ -225,12 +224,5 @@ void SceneObject::SetPoses(const Ref<SceneObject>* objects, size_t n, Quat rotat
   if (parent && plainParent) parent->childrenDirty_ = false;
 }
 
-namespace detail {
-// The sibling index for `self` arriving as `name` among `siblings`.
-int ArriveAmong(const ChildList& siblings,
-                SiblingCounters& counters, const SceneObject* self, const std::string& name);
-// `self` (named `name`, with index `index`) leaves its siblings: its index stays used.
-void LeaveAmong(SiblingCounters& counters, const std::string& name, int index);
-}  // namespace detail
 
 }  // namespace hs

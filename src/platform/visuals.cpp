@@ -1,5 +1,7 @@
 #include "platform/visuals.h"
 
+#include <unordered_set>
+
 #include "platform/scene_object.h"
 
 namespace hs {
@@ -79,9 +81,14 @@ void Renderer::SetSize(Vec3 s) {
   size_ = s;
   Touch();
 }
+const std::string* Renderer::InternedMaterial(const std::string& name) {
+  static std::unordered_set<std::string> names;
+  return &*names.insert(name).first;
+}
+
 void Renderer::SetMaterial(std::string m) {
-  if (m == material_) return;
-  material_ = std::move(m);
+  if (m == *material_) return;
+  material_ = InternedMaterial(m);
   Touch();
 }
 void Renderer::SetColor(Color c) {

@@ -51,7 +51,7 @@ class Renderer : public Component {
   // marker needs no scaled child object of its own.
   Vec3 size() const { return size_; }
   void SetSize(Vec3 s);
-  const std::string& material() const { return material_; }
+  const std::string& material() const { return *material_; }
   void SetMaterial(std::string m);
   Color color() const { return color_; }
   void SetColor(Color c);
@@ -65,7 +65,9 @@ class Renderer : public Component {
   bool doubleSided_ = false;
   Vec3 size_ = Vec3::One();
   Color color_{1, 1, 1, 1};
-  std::string material_ = "default";
+  // Materials are a few names shared by many renderers: each is kept once.
+  const std::string* material_ = InternedMaterial("default");
+  static const std::string* InternedMaterial(const std::string& name);
 };
 
 }  // namespace hs

@@ -49,7 +49,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClampListIndexTable,
                                            ClampCase{3, 1, 0}, ClampCase{-3, 1, 0},
                                            ClampCase{INT32_MIN, 7, 5},
                                            ClampCase{INT32_MAX, INT32_MAX, 0},
-                                           ClampCase{-1, INT32_MAX, INT32_MAX - 1}));
+                                           ClampCase{-1, INT32_MAX, INT32_MAX - 1}),
+                         [](const ::testing::TestParamInfo<ClampCase>& i) {
+                           // "Index_minus1_of_5"
+                           auto n = [](int v) {
+                             return v < 0 ? "minus" + std::to_string(-static_cast<int64_t>(v))
+                                          : std::to_string(v);
+                           };
+                           return "Index_" + n(i.param.index) + "_of_" + n(i.param.size);
+                         });
 
 TEST(MathUtility, ZeroListSizeDoesNotDivideByZero) {
   EXPECT_EQ(MathUtility::ClampListIndex(3, 0), 0);
