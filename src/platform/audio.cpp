@@ -16,23 +16,11 @@ void AudioPlayer::Declare(ClassBuilder<AudioPlayer>& c) {
       .Field("plays", &Self::Plays);
 }
 
-void AudioPlayer::SetClip(std::shared_ptr<const AudioClip> c) {
-  if (c == clip_) return;
-  clip_ = std::move(c);
-  Touch();
-}
+void AudioPlayer::SetClip(std::shared_ptr<const AudioClip> c) { SetShown(clip_, std::move(c)); }
 
-void AudioPlayer::SetLoop(bool b) {
-  if (b == loop_) return;
-  loop_ = b;
-  Touch();
-}
+void AudioPlayer::SetLoop(bool b) { SetShown(loop_, b); }
 
-void AudioPlayer::SetVolume(float v) {
-  if (v == volume_) return;
-  volume_ = v;
-  Touch();
-}
+void AudioPlayer::SetVolume(float v) { SetShown(volume_, v); }
 
 const char* AudioPlayer::state() const {
   if (!playing_) return "stopped";

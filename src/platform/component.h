@@ -16,9 +16,12 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/handle.h"
+#include "platform/math.h"
 #include "platform/sequence.h"
 #include "platform/value.h"
 
@@ -27,6 +30,17 @@ namespace hs {
 class Engine;
 class SceneObject;
 struct ClassInfo;
+
+// Whether a shown property keeps its value: exactly, bit for bit where the type's own equality
+// is approximate (vectors).
+template <class V, class A>
+bool SameShown(const V& a, const A& b) {
+  if constexpr (std::is_same_v<V, Vec3>) {
+    return a.Identical(b);
+  } else {
+    return a == b;
+  }
+}
 template <class T>
 class ClassBuilder;
 
@@ -68,6 +82,13 @@ class Component : public Entity {
  protected:
   // Records that what this component shows on its object changed (for the change journal).
   void Touch() const;
+  // Sets a shown property: when the value differs, stores it and records the change.
+  template <class V, class A>
+  void SetShown(V& field, A&& value) {
+    if (SameShown(field, value)) return;
+    field = std::forward<A>(value);
+    Touch();
+  }
 
  private:
   friend class SceneObject;

@@ -154,9 +154,8 @@ class ClassBuilder {
   template <class M, class C, std::enable_if_t<!std::is_function_v<M>, int> = 0>
   ClassBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back({name, [member](const Component& c) {
-                              return ToValue(static_cast<const T&>(c).*member);
-                            }});
+    info_.fields.push_back(
+        {name, [member](const Component& c) { return ToValue(static_cast<const T&>(c).*member); }});
     return *this;
   }
   // A field read through a const getter.
@@ -209,10 +208,10 @@ void AddOperations(Bindings& bindings, Component* target);
 }  // namespace hs
 
 // In the class body: the declarations that tie a component class to its ClassInfo.
-#define HS_COMPONENT(T)                                               \
- public:                                                              \
-  using Self = T;                                                     \
-  static const ::hs::ClassInfo& StaticClass();                        \
+#define HS_COMPONENT(T)                                                   \
+ public:                                                                  \
+  using Self = T;                                                         \
+  static const ::hs::ClassInfo& StaticClass();                            \
   const ::hs::ClassInfo& Class() const override { return StaticClass(); } \
   static void Declare(::hs::ClassBuilder<T>& c);
 

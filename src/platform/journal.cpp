@@ -100,9 +100,7 @@ void ChangeJournal::Trim() {
   base_ = oldest;
 }
 
-JournalReader::JournalReader(ChangeJournal& journal) : journal_(&journal) {
-  journal.Attach(this);
-}
+JournalReader::JournalReader(ChangeJournal& journal) : journal_(&journal) { journal.Attach(this); }
 
 JournalReader::~JournalReader() {
   if (journal_) journal_->Detach(this);

@@ -32,17 +32,9 @@ Vec3 LineVisual::GetPosition(int i) const {
   return points_[static_cast<size_t>(i)];
 }
 
-void LineVisual::SetWidth(float w) {
-  if (w == width_) return;
-  width_ = w;
-  Touch();
-}
+void LineVisual::SetWidth(float w) { SetShown(width_, w); }
 
-void LineVisual::SetColor(Color c) {
-  if (c == color_) return;
-  color_ = c;
-  Touch();
-}
+void LineVisual::SetColor(Color c) { SetShown(color_, c); }
 
 HS_DEFINE_COMPONENT(Image)
 void Image::Declare(ClassBuilder<Image>& c) {
@@ -61,37 +53,17 @@ void Image::SetFillAmount(float f) {
   Touch();
 }
 
-void Image::SetSize(Vec2 s) {
-  if (s == size_) return;
-  size_ = s;
-  Touch();
-}
+void Image::SetSize(Vec2 s) { SetShown(size_, s); }
 
-void Image::SetColor(Color c) {
-  if (c == color_) return;
-  color_ = c;
-  Touch();
-}
+void Image::SetColor(Color c) { SetShown(color_, c); }
 
-void Image::SetFillOrigin(float degrees) {
-  if (degrees == fillOrigin_) return;
-  fillOrigin_ = degrees;
-  Touch();
-}
+void Image::SetFillOrigin(float degrees) { SetShown(fillOrigin_, degrees); }
 
-void Image::SetFillClockwise(bool b) {
-  if (b == fillClockwise_) return;
-  fillClockwise_ = b;
-  Touch();
-}
+void Image::SetFillClockwise(bool b) { SetShown(fillClockwise_, b); }
 
 HS_DEFINE_COMPONENT(Panel)
 void Panel::Declare(ClassBuilder<Panel>& c) { c.Shows("panel").HS_FIELD(size); }
 
-void Panel::SetSize(Vec2 s) {
-  if (s == size_) return;
-  size_ = s;
-  Touch();
-}
+void Panel::SetSize(Vec2 s) { SetShown(size_, s); }
 
 }  // namespace hs

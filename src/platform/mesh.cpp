@@ -44,11 +44,7 @@ void MeshSlot::Declare(ClassBuilder<MeshSlot>& c) {
       .HS_FIELD(uv);
 }
 
-void MeshSlot::SetMesh(std::shared_ptr<const Mesh> m) {
-  if (m == mesh_) return;
-  mesh_ = std::move(m);
-  Touch();
-}
+void MeshSlot::SetMesh(std::shared_ptr<const Mesh> m) { SetShown(mesh_, std::move(m)); }
 
 namespace {
 const Mesh& EmptyMesh() {

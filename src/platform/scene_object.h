@@ -84,13 +84,7 @@ class SceneObject : public Entity {
     // unturned and unscaled, no mirror reads the journal, and the descendants are stale already.
     if (parent_ && !parent_->worldDirty_ && parent_->PlainWorld() &&
         detail::g_openJournalReaders == 0 && (childrenDirty_ || children_.empty())) {
-      localPosition_ = p - parent_->worldPosition_;
-      localRotation_ = q;
-      worldPosition_ = p;
-      worldRotation_ = q;
-      worldScale_ = localScale_;
-      worldDirty_ = false;
-      plainKnown_ = false;
+      PoseUnderPlainParent(p, q);
       parent_->childrenDirty_ = false;
       return;
     }
@@ -159,6 +153,16 @@ class SceneObject : public Entity {
   }
   void RecomputeWorld() const;
   void SetPoseSlow(Vec3 p, Quat q);
+  // SetPose without recording or invalidating, for a clean and plain parent (see SetPose).
+  void PoseUnderPlainParent(Vec3 p, Quat q) {
+    localPosition_ = p - parent_->worldPosition_;
+    localRotation_ = q;
+    worldPosition_ = p;
+    worldRotation_ = q;
+    worldScale_ = localScale_;
+    worldDirty_ = false;
+    plainKnown_ = false;
+  }
   // Whether the (clean) world rotation is the identity and the world scale one, so that a
   // child's local pose is its world pose less this position.
   bool PlainWorld() const {
@@ -210,13 +214,7 @@ void SceneObject::SetPoses(const Ref<SceneObject>* objects, size_t n, Quat rotat
       plainParent = !recording && parent && !parent->worldDirty_ && parent->PlainWorld();
     }
     if (plainParent && (o->childrenDirty_ || o->children_.empty())) {
-      o->localPosition_ = p - parent->worldPosition_;
-      o->localRotation_ = rotation;
-      o->worldPosition_ = p;
-      o->worldRotation_ = rotation;
-      o->worldScale_ = o->localScale_;
-      o->worldDirty_ = false;
-      o->plainKnown_ = false;
+      o->PoseUnderPlainParent(p, rotation);
     } else {
       o->SetPoseSlow(p, rotation);
     }

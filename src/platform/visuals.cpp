@@ -24,26 +24,10 @@ void TextLabel::Declare(ClassBuilder<TextLabel>& c) {
       .HS_FIELD(color);
 }
 
-void TextLabel::SetText(std::string t) {
-  if (t == text_) return;
-  text_ = std::move(t);
-  Touch();
-}
-void TextLabel::SetFontSize(float size) {
-  if (size == fontSize_) return;
-  fontSize_ = size;
-  Touch();
-}
-void TextLabel::SetAlignment(TextAlignment a) {
-  if (a == alignment_) return;
-  alignment_ = a;
-  Touch();
-}
-void TextLabel::SetColor(Color c) {
-  if (c == color_) return;
-  color_ = c;
-  Touch();
-}
+void TextLabel::SetText(std::string t) { SetShown(text_, std::move(t)); }
+void TextLabel::SetFontSize(float size) { SetShown(fontSize_, size); }
+void TextLabel::SetAlignment(TextAlignment a) { SetShown(alignment_, a); }
+void TextLabel::SetColor(Color c) { SetShown(color_, c); }
 
 const char* ShapeName(Shape s) {
   switch (s) {
@@ -66,21 +50,9 @@ void Renderer::Declare(ClassBuilder<Renderer>& c) {
       .HS_FIELD(doubleSided);
 }
 
-void Renderer::SetVisible(bool v) {
-  if (v == visible_) return;
-  visible_ = v;
-  Touch();
-}
-void Renderer::SetShape(Shape s) {
-  if (s == shape_) return;
-  shape_ = s;
-  Touch();
-}
-void Renderer::SetSize(Vec3 s) {
-  if (s.Identical(size_)) return;
-  size_ = s;
-  Touch();
-}
+void Renderer::SetVisible(bool v) { SetShown(visible_, v); }
+void Renderer::SetShape(Shape s) { SetShown(shape_, s); }
+void Renderer::SetSize(Vec3 s) { SetShown(size_, s); }
 const std::string* Renderer::InternedMaterial(const std::string& name) {
   static std::unordered_set<std::string> names;
   return &*names.insert(name).first;
@@ -91,15 +63,7 @@ void Renderer::SetMaterial(std::string m) {
   material_ = InternedMaterial(m);
   Touch();
 }
-void Renderer::SetColor(Color c) {
-  if (c == color_) return;
-  color_ = c;
-  Touch();
-}
-void Renderer::SetDoubleSided(bool b) {
-  if (b == doubleSided_) return;
-  doubleSided_ = b;
-  Touch();
-}
+void Renderer::SetColor(Color c) { SetShown(color_, c); }
+void Renderer::SetDoubleSided(bool b) { SetShown(doubleSided_, b); }
 
 }  // namespace hs
