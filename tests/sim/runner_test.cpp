@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -56,18 +55,15 @@ TEST(RegistryCheckTest, UnknownBindingNamesAreEscapedAndShortened) {
 }
 
 // The dump's store used to be built with a linear search per key: 80,000 keys took 5 s.
-TEST(DumpTest, StoreOfManyKeysIsDumpedInOrderInLinearTime) {
+// (How the dump's cost grows with the keys is measured by BM_DumpStoreOfManyKeys.)
+TEST(DumpTest, StoreOfManyKeysIsDumpedInOrder) {
   Engine engine(std::make_unique<MemoryPrefStore>());
   std::unique_ptr<App> app = BuildApp(engine);
-  constexpr int kKeys = 200000;
+  constexpr int kKeys = 20000;
   for (int i = 0; i < kKeys; ++i) engine.Store().SetInt("key" + std::to_string(i), i);
   const size_t total = engine.Store().Values().size();
 
-  const auto start = std::chrono::steady_clock::now();
   nlohmann::ordered_json dump = Dump(*app, "many");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 10.0) << "quadratic in the number of keys";
 
   const nlohmann::ordered_json& store = dump["store"];
   ASSERT_EQ(store.size(), total);
