@@ -11,6 +11,7 @@
 #include "platform/line_visual.h"
 #include "platform/mesh.h"
 #include "platform/tracked_anchor.h"
+#include "platform/ui.h"
 #include "platform/visuals.h"
 #include "settings/settings.h"
 
@@ -121,7 +122,9 @@ Template AreaMeasurementTemplate() {
             r->SetDoubleSided(true);
             auto* labels = root->AddComponent<TwoDimensionCanvas>();
             SceneObject* canvas = e.CreateObject("Canvas", root);
-            canvas->AddComponent<Panel>()->SetSize({0.3f, 0.1f});
+            auto* panel = canvas->AddComponent<Panel>();
+            panel->SetSize({0.3f, 0.1f});
+            panel->SetRaycastTarget(false);  // a label carrier, not a panel to press
             labels->canvas = canvas;
             labels->frontText = AddLabel(e, canvas, "FrontText", {}, Quat::Identity(), "");
             labels->backText = AddLabel(e, canvas, "BackText", {}, kHalfTurn, "");
@@ -148,7 +151,9 @@ Template AngleTemplate() {
             SceneObject* lineObj = e.CreateObject("Line", root);
             a->line = lineObj->AddComponent<LineVisual>();
             SceneObject* canvas = e.CreateObject("Canvas", root);
-            canvas->AddComponent<Panel>()->SetSize({0.2f, 0.2f});
+            auto* panel = canvas->AddComponent<Panel>();
+            panel->SetSize({0.2f, 0.2f});
+            panel->SetRaycastTarget(false);  // a label carrier, not a panel to press
             a->canvas = canvas;
             auto circle = [&](const char* name, bool clockwise, Color c) {
               SceneObject* o = e.CreateObject(name, canvas);
@@ -191,8 +196,7 @@ void AddBindings(App& app) {
 }  // namespace
 
 std::unique_ptr<App> BuildApp(Engine& e) {
-  auto app = std::make_unique<App>();
-  app->engine = &e;
+  auto app = std::make_unique<App>(e);
   Engine::BuildScope scope(e);  // creation calls run once everything below is wired
 
   // Camera rig: the head and both controllers follow the headset.

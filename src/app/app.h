@@ -19,8 +19,10 @@ class TwoDimension;
 class AngleMeasure;
 
 struct App {
-  Engine* engine = nullptr;
-  Bindings bindings;
+  explicit App(Engine& e) : engine(&e), bindings(e.bindings()) {}
+  Engine* engine;
+  // The engine's registry, filled by the scene configuration.
+  Bindings& bindings;
   Ref<Settings> settings;
   Ref<OneDimension> oneDimension;
   Ref<TwoDimension> twoDimension;

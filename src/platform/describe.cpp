@@ -1,6 +1,7 @@
 #include "platform/describe.h"
 
 #include "platform/fields.h"
+#include "platform/ui.h"
 
 namespace hs {
 
@@ -63,6 +64,8 @@ Value DescribeObject(const SceneObject& obj) {
   v.Set("parent", obj.Parent() ? IdValue(obj.Parent()->Id()) : Value::Null());
   v.Set("active", Value::Bool(obj.ActiveSelf()));
   v.Set("activeInHierarchy", Value::Bool(obj.ActiveInHierarchy()));
+  // The panel groups' combined opacity, which a renderer multiplies into everything it draws.
+  v.Set("opacity", Value::Float(GroupStateAt(obj).alpha));
   SetPose(v, obj);
   for (const auto& c : obj.Components()) {
     const ClassInfo& info = c->Class();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/ui.h"
+
 namespace hs {
 
 namespace detail {
@@ -117,6 +119,50 @@ std::unique_ptr<SceneObject> Engine::DetachForReparent(SceneObject* obj) {
 
 SceneObject* Engine::Resolve(ObjectId id) const {
   return dynamic_cast<SceneObject*>(Entity::Resolve(id.slot, id.gen));
+}
+
+namespace {
+SceneObject* FindIn(const ChildList& list, const std::string& name) {
+  for (const auto& o : list) {
+    if (o->Name() == name) return o.get();
+    if (SceneObject* found = FindIn(o->Children(), name)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+SceneObject* Engine::FindObject(const std::string& name) const { return FindIn(roots_, name); }
+
+bool Engine::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                     RaycastHit* hit) const {
+  const Vec3 dir = direction.Normalized();
+  if (dir.IsZero()) return false;
+  bool found = false;
+  float best = maxDistance;
+  for (const Ref<Component>& ref : panels_) {
+    const auto* p = static_cast<const Panel*>(ref.get());
+    if (!p || !p->enabled || !p->raycastTarget() || !(layerMask & (1 << (p->layer() & 31))))
+      continue;
+    const SceneObject& o = p->object();
+    if (!o.ActiveInHierarchy()) continue;
+    // A panel is a flat box: the ray meets it from either side.
+    const Quat rot = o.Rotation();
+    const Vec3 normal = rot * Vec3::Forward();
+    const float facing = Dot(dir, normal);
+    if (std::fabs(facing) < 1e-6f) continue;
+    const Vec3 centre = o.Position();
+    const float t = Dot(centre - origin, normal) / facing;
+    if (!(t >= 0) || t > best) continue;
+    const Vec3 local = rot.Conjugate() * (origin + dir * t - centre);
+    const Vec3 scale = o.LossyScale();
+    if (std::fabs(local.x) > 0.5f * p->size().x * std::fabs(scale.x) ||
+        std::fabs(local.y) > 0.5f * p->size().y * std::fabs(scale.y))
+      continue;
+    found = true;
+    best = t;
+    if (hit) *hit = {const_cast<SceneObject*>(&o), t, origin + dir * t};
+  }
+  return found;
 }
 
 SceneObject* Engine::Instantiate(const Template& t, SceneObject* parent) {
@@ -283,6 +329,8 @@ void Engine::Step(double dt) {
       RunList(fixedList_, &Component::FixedUpdate);
     }
   }
+  // 1b. Ray pointers.
+  RunCallbacks(pointerUpdaters_);
   // 2. Before-first-frame calls.
   RunStarts(toStart);
   // 3. Ordinary step.

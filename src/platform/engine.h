@@ -3,6 +3,7 @@
 // One frame (`Step(dt)`):
 //   0. tracked anchors take the headset's poses of this frame
 //   1. physics steps (zero or more fixed steps to catch up with the frame's time)
+//   1b. ray pointers cast into the panels and press what they point at
 //   2. before-first-frame calls of components created since the last frame
 //   3. Update of every enabled component on an active object
 //   4. sequences waiting for seconds or for the next frame resume
@@ -20,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bindings.h"
 #include "platform/component.h"
 #include "platform/device.h"
 #include "platform/headset.h"
@@ -58,6 +60,9 @@ class Engine {
   // The longest stretch of time one frame's physics steps catch up with: after a long frame
   // (a host that slept), the steps beyond it are dropped rather than run all at once.
   float maximumPhysicsCatchUp = 1.0f / 3.0f;
+  // The one binding registry: every operation a control or a session may call by name.
+  Bindings& bindings() { return bindings_; }
+  const Bindings& bindings() const { return bindings_; }
   // Every change of what the scene shows (see journal.h).
   ChangeJournal& journal() { return journal_; }
   const ChangeJournal& journal() const { return journal_; }
@@ -83,6 +88,22 @@ class Engine {
   Value RefValue(const Component* c) const { return RefValue(c ? &c->object() : nullptr); }
   // A live object by id (nullptr once it is gone).
   SceneObject* Resolve(ObjectId id) const;
+  // The first object of that name, depth first from the roots (what "found by name" means).
+  SceneObject* FindObject(const std::string& name) const;
+
+  // --- ray casts ---
+  struct RaycastHit {
+    SceneObject* object = nullptr;  // the panel's object
+    float distance = 0;
+    Vec3 point;
+  };
+  // The nearest panel (a ray target on a layer of `layerMask`, on an active object) that the ray
+  // from `origin` along `direction` meets within `maxDistance`, from either side.
+  bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+               RaycastHit* hit = nullptr) const;
+  // The panels that ray casts test (registered by the panels themselves).
+  void RegisterPanel(Component* panel) { panels_.emplace_back(panel); }
+  const std::vector<Ref<Component>>& Panels() const { return panels_; }
 
   // Groups creations so that creation calls run once the whole group is built (used by
   // Instantiate and by the scene set-up): components see each other's wiring in Awake.
@@ -100,6 +121,8 @@ class Engine {
   void AddFrameListener(std::function<void()> f) { frameListeners_.push_back(std::move(f)); }
   // Called in step 0 of every frame, to move tracked objects to this frame's poses.
   void AddAnchorUpdater(std::function<void()> f) { anchorUpdaters_.push_back(std::move(f)); }
+  // Called in step 1b of every frame (the ray pointers).
+  void AddPointerUpdater(std::function<void()> f) { pointerUpdaters_.push_back(std::move(f)); }
 
   // --- sequences (through Component::StartSequence) ---
   SequenceHandle StartSequence(Component* owner, Sequence s);
@@ -171,6 +194,9 @@ class Engine {
   std::vector<std::unique_ptr<SceneObject>> graveyard_;  // detached; the outermost Destroy frees
   std::vector<std::function<void()>> frameListeners_;
   std::vector<std::function<void()>> anchorUpdaters_;
+  std::vector<std::function<void()>> pointerUpdaters_;
+  std::vector<Ref<Component>> panels_;
+  Bindings bindings_;
 };
 
 }  // namespace hs

@@ -31,6 +31,7 @@ struct Pose {
 struct ControllerState {
   Pose pose;
   uint32_t down = 0;  // buttons that went down this frame
+  uint32_t held = 0;  // buttons held down now
 };
 
 class Headset {
@@ -46,7 +47,16 @@ class Headset {
   const ControllerState& Controller(Hand h) const { return controllers[static_cast<int>(h)]; }
   // Whether any button of `mask` went down this frame on that controller.
   bool GetDown(uint32_t mask, Hand h) const { return (Controller(h).down & mask) != 0; }
+  // Whether any button of `mask` is held down on that controller.
+  bool Get(uint32_t mask, Hand h) const { return (Controller(h).held & mask) != 0; }
+  // A press: the buttons go down this frame (and are not held beyond it).
   void Press(uint32_t mask, Hand h) { Controller(h).down |= mask; }
+  // The buttons go down this frame and stay held until Release.
+  void Hold(uint32_t mask, Hand h) {
+    Controller(h).down |= mask;
+    Controller(h).held |= mask;
+  }
+  void Release(uint32_t mask, Hand h) { Controller(h).held &= ~mask; }
   void ClearPresses() { controllers[0].down = controllers[1].down = 0; }
 };
 

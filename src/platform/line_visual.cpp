@@ -61,9 +61,5 @@ void Image::SetFillOrigin(float degrees) { SetShown(fillOrigin_, degrees); }
 
 void Image::SetFillClockwise(bool b) { SetShown(fillClockwise_, b); }
 
-HS_DEFINE_COMPONENT(Panel)
-void Panel::Declare(ClassBuilder<Panel>& c) { c.Shows("panel").HS_FIELD(size); }
-
-void Panel::SetSize(Vec2 s) { SetShown(size_, s); }
 
 }  // namespace hs

@@ -1,4 +1,4 @@
-// A line through a list of points in world space, images with a radial fill, and panels.
+// A line through a list of points in world space, and images with a radial fill.
 #pragma once
 
 #include <vector>
@@ -56,17 +56,6 @@ class Image : public Component {
   bool fillClockwise_ = true;
   Vec2 size_{0.1f, 0.1f};
   Color color_{1, 1, 1, 1};
-};
-
-// A flat panel in the room that carries labels, images and controls laid out in its plane.
-class Panel : public Component {
-  HS_COMPONENT(Panel)
- public:
-  Vec2 size() const { return size_; }  // metres
-  void SetSize(Vec2 s);
-
- private:
-  Vec2 size_{0.2f, 0.1f};
 };
 
 }  // namespace hs

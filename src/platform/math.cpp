@@ -164,4 +164,20 @@ Vec3 Quat::EulerAngles() const {
   return {Wrap360(x), Wrap360(y), Wrap360(z)};
 }
 
+Color ColorFromHsv(float h, float s, float v) {
+  h = h - std::floor(h);
+  const float x = h * 6.0f;
+  const int sector = static_cast<int>(x) % 6;
+  const float f = x - std::floor(x);
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (sector) {
+    case 0: return {v, t, p, 1};
+    case 1: return {q, v, p, 1};
+    case 2: return {p, v, t, 1};
+    case 3: return {p, q, v, 1};
+    case 4: return {t, p, v, 1};
+    default: return {v, p, q, 1};
+  }
+}
+
 }  // namespace hs

@@ -129,6 +129,9 @@ struct Color {
   }
 };
 
+// The opaque colour of hue h (0..1, taken modulo 1), saturation s and value v (0..1 each).
+Color ColorFromHsv(float h, float s, float v);
+
 // Multiply-free 3x3 rotation matrix helper used by the Euler read-back and look rotation.
 struct Mat3 {
   float m[3][3];  // m[row][col]

@@ -137,6 +137,8 @@ class SceneObject : public Entity {
   // The engine layer's setters call it; a component that changes what its object shows in a
   // way no setter sees calls it too.
   void Touch(uint8_t flags);
+  // Records this object and every descendant (a change that the whole subtree shows).
+  void TouchSubtree(uint8_t flags);
 
  private:
   friend class Engine;
@@ -146,8 +148,6 @@ class SceneObject : public Entity {
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
   // Marks the world pose of every descendant stale and, for the journal, moved.
   void InvalidateChildren();
-  // Records this object and every descendant (a change that the whole subtree shows).
-  void TouchSubtree(uint8_t flags);
   void UpdateWorld() const {
     if (worldDirty_) RecomputeWorld();
   }
