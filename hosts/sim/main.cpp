@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 #include "sim/runner.h"
 #include "sim/session.h"
 #include "sim/strict_json.h"
@@ -66,9 +67,15 @@ int UsageError(const std::string& problem) {
   return hs::kExitRefused;
 }
 
+// Every control of every panel, one JSON object a line, then every binding.
 int Controls() {
   hs::Engine engine;
   auto app = hs::BuildApp(engine);
+  for (const hs::ControlInfo& c : hs::ListControls(engine)) {
+    nlohmann::ordered_json line = {
+        {"path", c.path}, {"kind", c.kind}, {"binding", c.binding}, {"panel", c.panel}};
+    std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  }
   for (const auto& [name, b] : app->bindings.All()) std::cout << hs::Bindings::Signature(b) << "\n";
   return 0;
 }
@@ -116,13 +123,13 @@ int Main(int argc, char** argv) {
   std::optional<hs::Session> session;
   if (cmd == "run") {
     if (script.empty()) return UsageError("run needs a session script");
-    session = hs::LoadSession(script, hs::RegistryCheck(), &error);
+    session = hs::LoadSession(script, hs::RegistryCheck(), &error, hs::ControlsCheck());
   } else {
     error.file = "demo";
     hs::JsonFault fault;
     std::optional<nlohmann::json> demo = hs::ReadStrictJson(hs::DemoSessionJson(), &fault);
     if (!demo) error.reason = fault.reason;
-    if (demo) session = hs::ParseSession(*demo, "", hs::RegistryCheck(), &error);
+    if (demo) session = hs::ParseSession(*demo, "", hs::RegistryCheck(), &error, hs::ControlsCheck());
   }
   if (!session) {
     std::cerr << "handspan-sim: " << error.Message() << "\n";

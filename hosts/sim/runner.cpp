@@ -14,9 +14,12 @@
 #include "platform/audio.h"
 #include "platform/describe.h"
 #include "platform/engine.h"
+#include "platform/passthrough_layer.h"
+#include "platform/ui.h"
 #include "platform/visuals.h"
 #include "sim/file_store.h"
 #include "sim/json_value.h"
+#include "sim/gestures.h"
 #include "sim/report_file.h"
 #include "sim/reporter.h"
 #include "sim/strict_json.h"
@@ -84,6 +87,25 @@ std::string Fixed(double t) {
 
 }  // namespace
 
+ControlCheck ControlsCheck() {
+  auto scene = std::make_shared<RegistryOnly>();
+  return [scene](const std::string& path) -> std::optional<ControlFacts> {
+    const SceneObject* o = scene->engine.FindByPath(path);
+    if (!o) return std::nullopt;
+    for (const auto& c : o->Components()) {
+      const auto* control = dynamic_cast<const Control*>(c.get());
+      if (!control) continue;
+      ControlFacts f{control->Kind()};
+      if (const auto* s = dynamic_cast<const Slider*>(control)) {
+        f.min = s->minValue();
+        f.max = s->maxValue();
+      }
+      return f;
+    }
+    return std::nullopt;
+  };
+}
+
 BindingCheck RegistryCheck() {
   auto registry = std::make_shared<RegistryOnly>();
   return [registry](const std::string& name, const std::vector<nlohmann::json>& args,
@@ -150,6 +172,17 @@ ojson Dump(const App& app, const std::string& label) {
   d["components"] = std::move(components);
   d["objects"] = std::move(objects);
   d["audio"] = std::move(audio);
+  // The camera view's style: the passthrough layer's edges, editor mode, controls and map.
+  ojson passthrough = nullptr;
+  ForEachObject(e, [&](const SceneObject& o) {
+    if (!passthrough.is_null()) return;
+    if (const auto* layer = o.GetComponent<PassthroughLayer>()) {
+      Value fields = Value::Object();
+      layer->Describe(fields);
+      passthrough = ToJson(fields);
+    }
+  });
+  d["passthrough"] = std::move(passthrough);
   // The keys come from a map, unique and in order: they are appended as they come, since the
   // ordered object's operator[] would search the members linearly for each key.
   ojson store = ojson::object();
@@ -239,6 +272,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
 
   std::unique_ptr<App> app = BuildApp(engine);
   Reporter reporter(*app, out);  // one line per measurement fixed, finished or discarded
+  Gestures gestures(*app, err);
 
   const double dt = 1.0 / s.frameRate;
   const double until = s.EffectiveUntil();
@@ -313,6 +347,25 @@ int RunSession(const Session& s, const RunOptions& opt) {
         case SessionEvent::Kind::kHandTracking: headset.handTracking = ev.handTracking; break;
         case SessionEvent::Kind::kNetwork: dev.network = network(ev.network); break;
         case SessionEvent::Kind::kDump: dumpLabels.push_back(ev.dump); break;
+        case SessionEvent::Kind::kClick:
+        case SessionEvent::Kind::kSlide: {
+          const std::string device = gestures.Start(ev, t);
+          motions.erase(std::remove_if(motions.begin(), motions.end(),
+                                       [&](const Motion& m) { return m.device == device; }),
+                        motions.end());
+          break;
+        }
+        case SessionEvent::Kind::kPick: {
+          SceneObject* o = engine.FindByPath(ev.control);
+          ColorPicker* picker = o ? o->GetComponent<ColorPicker>() : nullptr;
+          if (picker) {
+            picker->Pick(ev.color);
+          } else {
+            err << "handspan-sim: events[" << ev.index << "].pick: " << ev.control
+                << ": the colour picker is gone\n";
+          }
+          break;
+        }
         case SessionEvent::Kind::kEnd:
           ended = true;
           crashed = ev.end == SessionEvent::End::kCrash;
@@ -325,7 +378,9 @@ int RunSession(const Session& s, const RunOptions& opt) {
       takeDumps(dumpLabels);
       break;
     }
+    gestures.BeforeStep(t);
     engine.Step(dt);
+    gestures.AfterStep();
     takeDumps(dumpLabels);
     if (opt.realtime) {
       auto due = wallStart + std::chrono::duration<double>(t);

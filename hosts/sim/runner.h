@@ -41,6 +41,8 @@ int RunSession(const Session& session, const RunOptions& options);
 
 // The binding check that refuses unknown bindings and arguments that do not fit.
 BindingCheck RegistryCheck();
+// The check that refuses a control path that names no control of the scene.
+ControlCheck ControlsCheck();
 
 // The dump of the scene at this frame, as the report holds it.
 nlohmann::ordered_json Dump(const App& app, const std::string& label);

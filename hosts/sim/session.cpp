@@ -13,6 +13,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/format.h"
 #include "sim/json_value.h"
 #include "sim/strict_json.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kActions[] = {"pose",    "press", "call", "handTracking",
+constexpr std::string_view kActions[] = {"pose",  "press", "call", "click", "slide", "pick",
+                                         "handTracking",
                                          "network", "dump",  "end"};
 constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
 constexpr std::string_view kButtons[] = {"left.trigger",  "left.grip",  "left.x",  "left.y",
@@ -29,6 +31,7 @@ constexpr std::string_view kButtons[] = {"left.trigger",  "left.grip",  "left.x"
 constexpr std::string_view kNetworks[] = {"none", "carrier", "lan"};   // as DeviceFacts::Network
 constexpr std::string_view kHandedness[] = {"right", "left", "none"};  // as DeviceFacts::Handedness
 constexpr std::string_view kEnds[] = {"normal", "crash"};              // as SessionEvent::End
+constexpr std::string_view kHands[] = {"left", "right"};
 
 // Thrown by the checks below and turned into a SessionError at the top.
 struct Fault {
@@ -196,12 +199,27 @@ std::vector<json> Arguments(const json& v, const std::string& path) {
   return args;
 }
 
-SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check) {
+// The control a click, slide or pick names: it must exist and be of one of `kinds`.
+ControlFacts ControlAt(const std::string& control, const std::string& path,
+                       const ControlCheck& controls, std::initializer_list<std::string_view> kinds) {
+  if (control.empty()) Fail(path, "must name a control by its path");
+  if (!controls) return {std::string(*kinds.begin()), -1e30f, 1e30f};
+  std::optional<ControlFacts> facts = controls(control);
+  if (!facts) Fail(path, "no control has the path " + Quoted(control));
+  for (std::string_view k : kinds)
+    if (facts->kind == k) return *facts;
+  std::string want;
+  for (std::string_view k : kinds) want += (want.empty() ? "" : " or ") + std::string(k);
+  Fail(path, Quoted(control) + " is a " + facts->kind + ", not a " + want);
+}
+
+SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
+                        const ControlCheck& controls) {
   std::string path = Element("events", index);
   CheckObject(v, path);
-  CheckKeys(
-      v, path,
-      {"at", "over", "args", "pose", "press", "call", "handTracking", "network", "dump", "end"});
+  CheckKeys(v, path,
+            {"at", "over", "args", "with", "value", "color", "pose", "press", "call", "click",
+             "slide", "pick", "handTracking", "network", "dump", "end"});
   SessionEvent e;
   e.index = index;
   auto at = v.find("at");
@@ -224,6 +242,12 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check) 
     Fail(Member(path, "over"), "is allowed only with pose");
   if (v.contains("args") && action != "call")
     Fail(Member(path, "args"), "is allowed only with call");
+  if (v.contains("with") && action != "click" && action != "slide")
+    Fail(Member(path, "with"), "is allowed only with click and slide");
+  if (v.contains("value") && action != "slide")
+    Fail(Member(path, "value"), "is allowed only with slide");
+  if (v.contains("color") && action != "pick")
+    Fail(Member(path, "color"), "is allowed only with pick");
 
   const json& a = v.at(std::string(action));
   std::string apath = Member(path, action);
@@ -246,6 +270,38 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check) 
     std::string reason;
     if (check && !check(e.call, e.args, &reason)) {
       Fail(apath, reason.empty() ? "is not a known binding" : reason);
+    }
+  } else if (action == "click" || action == "slide" || action == "pick") {
+    e.control = Text(a, apath);
+    if (auto with = v.find("with"); with != v.end())
+      e.with = std::string(kHands[OneOf(*with, Member(path, "with"), kHands)]);
+    if (action == "click") {
+      e.kind = SessionEvent::Kind::kClick;
+      ControlAt(e.control, apath, controls, {"button", "toggle"});
+    } else if (action == "slide") {
+      e.kind = SessionEvent::Kind::kSlide;
+      const ControlFacts f = ControlAt(e.control, apath, controls, {"slider"});
+      auto value = v.find("value");
+      if (value == v.end()) Fail(Member(path, "value"), "is required with slide");
+      e.value = FloatNumber(*value, Member(path, "value"));
+      const float lo = std::min(f.min, f.max), hi = std::max(f.min, f.max);
+      if (e.value < lo || e.value > hi)
+        Fail(Member(path, "value"), "must lie on the slider's track, from " + FormatFloat(lo) +
+                                        " to " + FormatFloat(hi));
+    } else {
+      e.kind = SessionEvent::Kind::kPick;
+      ControlAt(e.control, apath, controls, {"colorPicker"});
+      auto color = v.find("color");
+      if (color == v.end()) Fail(Member(path, "color"), "is required with pick");
+      const std::string cpath = Member(path, "color");
+      if (!color->is_array() || color->size() != 4)
+        Fail(cpath, "must be an array of 4 numbers [r, g, b, a]");
+      float c[4];
+      for (size_t i = 0; i < 4; ++i) {
+        c[i] = FloatNumber((*color)[i], Element(cpath, i));
+        if (c[i] < 0 || c[i] > 1) Fail(Element(cpath, i), "must be between 0 and 1");
+      }
+      e.color = {c[0], c[1], c[2], c[3]};
     }
   } else if (action == "handTracking") {
     e.kind = SessionEvent::Kind::kHandTracking;
@@ -296,7 +352,8 @@ DeviceFacts Device(const json& v) {
   return d;
 }
 
-Session Parse(const json& script, const std::string& scriptDir, const BindingCheck& check) {
+Session Parse(const json& script, const std::string& scriptDir, const BindingCheck& check,
+              const ControlCheck& controls) {
   if (!script.is_object()) Fail("", "the script must be a JSON object");
   CheckKeys(script, "", {"frameRate", "until", "store", "device", "events"});
   Session s;
@@ -319,7 +376,7 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   if (events->size() > kMaxEvents) Fail("events", TooManyEvents(events->size()));
   s.events.reserve(events->size());
   for (size_t i = 0; i < events->size(); ++i)
-    s.events.push_back(ParseEvent((*events)[i], i, check));
+    s.events.push_back(ParseEvent((*events)[i], i, check, controls));
   std::stable_sort(s.events.begin(), s.events.end(),
                    [](const SessionEvent& a, const SessionEvent& b) { return a.at < b.at; });
   if (std::optional<SessionError> fault = CheckLimits(s)) Fail(fault->field, fault->reason);
@@ -383,9 +440,10 @@ std::string SessionError::Message() const {
 }
 
 std::optional<Session> ParseSession(const json& script, const std::string& scriptDir,
-                                    const BindingCheck& check, SessionError* err) {
+                                    const BindingCheck& check, SessionError* err,
+                                    const ControlCheck& controls) {
   try {
-    return Parse(script, scriptDir, check);
+    return Parse(script, scriptDir, check, controls);
   } catch (const Fault& f) {
     if (err) *err = {"", f.field, f.reason};
     return std::nullopt;
@@ -393,7 +451,7 @@ std::optional<Session> ParseSession(const json& script, const std::string& scrip
 }
 
 std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
-                                   SessionError* err) {
+                                   SessionError* err, const ControlCheck& controls) {
   auto fail = [&](std::string field, std::string reason) {
     if (err) *err = {path, std::move(field), std::move(reason)};
     return std::nullopt;
@@ -432,7 +490,8 @@ std::optional<Session> LoadSession(const std::string& path, const BindingCheck& 
     return fail(fault.field, fault.field.empty() ? "invalid JSON: " + fault.reason : fault.reason);
   DismantleOnExit dismantle(*script);
   std::optional<Session> s =
-      ParseSession(*script, std::filesystem::path(path).parent_path().string(), check, err);
+      ParseSession(*script, std::filesystem::path(path).parent_path().string(), check, err,
+                   controls);
   if (!s && err) err->file = path;
   return s;
 }

@@ -41,7 +41,9 @@ struct PoseTarget {
 
 // One scripted event (named apart from `hs::Event`, the engine layer's change event).
 struct SessionEvent {
-  enum class Kind { kPose, kPress, kCall, kHandTracking, kNetwork, kDump, kEnd };
+  enum class Kind {
+    kPose, kPress, kCall, kHandTracking, kNetwork, kDump, kEnd, kClick, kSlide, kPick
+  };
   enum class End { kNormal, kCrash };
 
   double at = 0;  // seconds from the start
@@ -61,6 +63,12 @@ struct SessionEvent {
   DeviceFacts::Network network = DeviceFacts::Network::kLan;  // kNetwork
   std::string dump;                                           // kDump: the label
   End end = End::kNormal;                                     // kEnd
+  // kClick, kSlide, kPick: the control's path; kClick and kSlide: the controller that aims
+  // ("left", "right"; empty: the dominant one); kSlide: the value; kPick: the colour.
+  std::string control;
+  std::string with;
+  float value = 0;
+  Color color;
 };
 
 struct Session {
@@ -94,6 +102,16 @@ struct SessionError {
 using BindingCheck = std::function<bool(
     const std::string& name, const std::vector<nlohmann::json>& args, std::string* reason)>;
 
+// What a script may know about a control: its kind ("button", "slider", "toggle",
+// "colorPicker") and, for a slider, its range.
+struct ControlFacts {
+  std::string kind;
+  float min = 0, max = 0;
+};
+// The control at `path`, or nothing when no control has that path. A null check accepts every
+// path as any kind.
+using ControlCheck = std::function<std::optional<ControlFacts>(const std::string& path)>;
+
 // Checks a session against the limits above, whether it was parsed or built in code; the
 // fault names the field as the script would. The parser applies it to every script.
 std::optional<SessionError> CheckLimits(const Session& session);
@@ -101,10 +119,11 @@ std::optional<SessionError> CheckLimits(const Session& session);
 // Reads and checks the script at `path`, which must be a regular file (a FIFO or a device is
 // refused without waiting on it); the store path is resolved against its directory.
 std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
-                                   SessionError* err);
+                                   SessionError* err, const ControlCheck& controls = {});
 
 // Checks an already parsed script; `scriptDir` resolves a relative store path (empty: as is).
 std::optional<Session> ParseSession(const nlohmann::json& script, const std::string& scriptDir,
-                                    const BindingCheck& check, SessionError* err);
+                                    const BindingCheck& check, SessionError* err,
+                                    const ControlCheck& controls = {});
 
 }  // namespace hs

@@ -268,6 +268,11 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   return app;
 }
 
+bool App::DominantHandRight() const {
+  const Settings* s = settings.get();
+  return !s || s->dominantHandRight();
+}
+
 void App::OnMeasurement(const std::function<void(const MeasurementEvent&)>& listener) {
   if (OneDimension* t = oneDimension.get()) t->measurementEvents.AddListener(listener);
   if (TwoDimension* t = twoDimension.get()) t->measurementEvents.AddListener(listener);

@@ -32,6 +32,8 @@ struct App {
   Ref<SceneObject> leftController, rightController;
   Ref<SceneObject> leftTip, rightTip;
 
+  // Whether the user's dominant hand is the right one now (the options hub's choice).
+  bool DominantHandRight() const;
   // Calls `listener` for every measurement event of every tool.
   void OnMeasurement(const std::function<void(const MeasurementEvent&)>& listener);
 };

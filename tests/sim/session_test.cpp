@@ -363,6 +363,53 @@ TEST(SessionTest, MessagesShowScriptTextEscapedAndShortened) {
   }
 }
 
+// Clicks, slides and picks name a control of the scene, of the right kind.
+TEST(SessionTest, ControlEventsNameAControlOfTheirKind) {
+  const ControlCheck controls = [](const std::string& path) -> std::optional<ControlFacts> {
+    if (path == "Menu/Area") return ControlFacts{"button"};
+    if (path == "Menu/Edges") return ControlFacts{"toggle"};
+    if (path == "Menu/Grid") return ControlFacts{"slider", 0, 5};
+    if (path == "Menu/Edge") return ControlFacts{"colorPicker"};
+    return std::nullopt;
+  };
+  auto parse = [&](const std::string& events, SessionError* err) {
+    return ParseSession(json::parse(R"({"events": [)" + events + "]}"), "", CheckBinding, err,
+                        controls);
+  };
+  SessionError err;
+  auto ok = parse(R"({"at": 1, "click": "Menu/Area"}, {"at": 2, "click": "Menu/Edges", "with": "left"},
+                     {"at": 3, "slide": "Menu/Grid", "value": 2}, {"at": 4, "pick": "Menu/Edge",
+                      "color": [1, 0.5, 0, 1]})",
+                  &err);
+  ASSERT_TRUE(ok) << err.Message();
+  EXPECT_EQ(ok->events[0].kind, SessionEvent::Kind::kClick);
+  EXPECT_EQ(ok->events[0].with, "");
+  EXPECT_EQ(ok->events[1].with, "left");
+  EXPECT_EQ(ok->events[2].kind, SessionEvent::Kind::kSlide);
+  EXPECT_EQ(ok->events[2].value, 2.0f);
+  EXPECT_EQ(ok->events[3].color, Color(1, 0.5f, 0, 1));
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"at": 0, "click": "Menu/Nothing"})", "events[0].click"},
+      {R"({"at": 0, "click": "Menu/Grid"})", "events[0].click"},
+      {R"({"at": 0, "slide": "Menu/Area", "value": 1})", "events[0].slide"},
+      {R"({"at": 0, "pick": "Menu/Area", "color": [0, 0, 0, 1]})", "events[0].pick"},
+      {R"({"at": 0, "click": ""})", "events[0].click"},
+      {R"({"at": 0, "click": "Menu/Area", "with": "both"})", "events[0].with"},
+      {R"({"at": 0, "slide": "Menu/Grid"})", "events[0].value"},
+      {R"({"at": 0, "slide": "Menu/Grid", "value": 6})", "events[0].value"},
+      {R"({"at": 0, "pick": "Menu/Edge", "color": [0, 0, 2, 1]})", "events[0].color[2]"},
+      {R"({"at": 0, "pick": "Menu/Edge", "color": [0, 0, 1]})", "events[0].color"},
+      {R"({"at": 0, "pick": "Menu/Edge"})", "events[0].color"},
+      {R"({"at": 0, "dump": "x", "with": "left"})", "events[0].with"},
+      {R"({"at": 0, "click": "Menu/Area", "value": 1})", "events[0].value"},
+  };
+  for (const auto& [events, field] : refused) {
+    SessionError e;
+    EXPECT_FALSE(parse(events, &e)) << events;
+    EXPECT_EQ(e.field, field) << events << ": " << e.Message();
+  }
+}
+
 TEST(SessionTest, BindingCheckReasonIsReported) {
   SessionError err;
   ASSERT_FALSE(Parse(R"({"events": [{"at": 0, "call": "No.Such"}]})", &err));
