@@ -1,0 +1,13 @@
+// A marker component without behaviour: a scene object can carry it.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/fields.h"
+
+namespace hs {
+
+class PassthroughCheck : public Component {
+  HS_COMPONENT(PassthroughCheck)
+};
+
+}  // namespace hs
