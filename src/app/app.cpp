@@ -12,6 +12,16 @@
 #include "platform/mesh.h"
 #include "platform/tracked_anchor.h"
 #include "platform/ui.h"
+#include "app/hand_menu.h"
+#include "app/widgets.h"
+#include "passthrough/passthrough_check.h"
+#include "passthrough/passthrough_color_picker.h"
+#include "platform/curves.h"
+#include "platform/passthrough_layer.h"
+#include "platform/pointer.h"
+#include "ui/controller_ui.h"
+#include "ui/hand_tracking.h"
+#include "ui/menu_script.h"
 #include "platform/visuals.h"
 #include "settings/settings.h"
 
@@ -184,6 +194,157 @@ SceneObject* Anchor(Engine& e, SceneObject* parent, const char* name, TrackedSou
   return o;
 }
 
+// What the rig carries besides its anchors: models, pointers and the hint visuals.
+struct Rig {
+  Ref<SceneObject> controllerModels[2], handModels[2];
+  Ref<SceneObject> handSourceDefaults[2];
+  Ref<SceneObject> controllerSourceDefault;
+  Ref<RayPointer> pointers[2];
+  Ref<RayLineVisual> rays[2];
+  Ref<SceneObject> hintsBackground, hints1, hints2, hintsMenu;
+};
+
+SceneObject* Model(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 size,
+                   Color color) {
+  SceneObject* o = e.CreateObject(name, parent);
+  auto* r = o->AddComponent<Renderer>();
+  r->SetShape(shape);
+  r->SetSize(size);
+  r->SetColor(color);
+  return o;
+}
+
+// A ray pointer on a controller: the ray from the controller's origin along its forward axis,
+// its line with a reticle, and the physics test that tells the tools when it rests on a panel.
+void Pointer(Engine& e, SceneObject* controller, Hand hand, Rig& r) {
+  const int i = hand == Hand::Right ? 1 : 0;
+  SceneObject* p = e.CreateObject(hand == Hand::Right ? "RightPointer" : "LeftPointer", controller);
+  auto* pointer = p->AddComponent<RayPointer>(hand);
+  auto* ui = p->AddComponent<ControllerUI>();
+  ui->rightController = hand == Hand::Right;
+  ui->layer = kUiLayer;
+  SceneObject* rayObj = e.CreateObject("Ray", p);
+  auto* ray = rayObj->AddComponent<RayLineVisual>();
+  auto* line = rayObj->AddComponent<LineVisual>();
+  line->SetWidth(0.002f);
+  ray->line = line;
+  ray->SetValidColorGradient(Gradient({{Color(1, 1, 1, 1), 0}}, {{1, 0}, {0.2f, 1}}));
+  ray->SetInvalidColorGradient(Gradient({{Color(1, 1, 1, 1), 0}}, {{0.35f, 0}, {0, 1}}));
+  SceneObject* reticle =
+      Model(e, rayObj, "Reticle", Shape::Sphere, {0.008f, 0.008f, 0.008f}, Color(1, 1, 1, 1));
+  reticle->SetActive(false);
+  ray->reticle = reticle;
+  pointer->lineVisual = ray;
+  r.pointers[i] = pointer;
+  r.rays[i] = ray;
+}
+
+Rig BuildRig(Engine& e, SceneObject* space, SceneObject* leftController,
+             SceneObject* rightController, SceneObject* leftHand, SceneObject* rightHand) {
+  Rig r;
+  const Color controllerColor(0.15f, 0.15f, 0.17f, 1), handColor(0.95f, 0.8f, 0.7f, 0.6f);
+  r.controllerModels[0] = Model(e, leftController, "LeftControllerModel", Shape::Cube,
+                                {0.04f, 0.04f, 0.1f}, controllerColor);
+  r.controllerModels[1] = Model(e, rightController, "RightControllerModel", Shape::Cube,
+                                {0.04f, 0.04f, 0.1f}, controllerColor);
+  r.handModels[0] =
+      Model(e, leftHand, "LeftHandModel", Shape::Sphere, {0.08f, 0.03f, 0.1f}, handColor);
+  r.handModels[1] =
+      Model(e, rightHand, "RightHandModel", Shape::Sphere, {0.08f, 0.03f, 0.1f}, handColor);
+  // Where the measuring tips sit: at a controller's origin, and 5 cm ahead of a hand's (the
+  // fingertips).
+  r.controllerSourceDefault = e.CreateObject("ControllerMeasurePointDefault", space);
+  for (int i = 0; i < 2; ++i) {
+    SceneObject* d = e.CreateObject(i ? "RightHandMeasurePointDefault" : "LeftHandMeasurePointDefault",
+                                    space);
+    d->SetLocalPosition({0, 0, 0.05f});
+    r.handSourceDefaults[i] = d;
+  }
+  Pointer(e, leftController, Hand::Left, r);
+  Pointer(e, rightController, Hand::Right, r);
+  // The hints of what the controller's buttons do, beside the right controller.
+  SceneObject* hints = e.CreateObject("ControllerHints", rightController);
+  hints->SetLocalPosition({0.06f, 0.03f, 0});
+  r.hintsBackground = hints;
+  widgets::Background(hints, {0.09f, 0.05f}, Color(0.08f, 0.09f, 0.11f, 0.8f));
+  auto hint = [&](const char* name, const char* text) {
+    SceneObject* o = widgets::Node(e, hints, name);
+    widgets::Label(e, o, "Text", {0, 0}, text, 0.008f);
+    o->SetActive(false);
+    return o;
+  };
+  r.hints1 = hint("Single", "Trigger: start / fix   A: discard");
+  r.hints2 = hint("Points", "Trigger: start / finish   Grip: next point");
+  r.hintsMenu = hint("Menu", "Trigger: press");
+  return r;
+}
+
+// The canvas turns against the wrist roll at which the menu shows, so that it reads upright.
+Quat MenuTurn(bool followingRight) { return Quat::Euler(0, 0, followingRight ? 122.5f : -122.5f); }
+
+void WireMenu(MenuScript& m, const HandMenuParts& p, const Rig& r, App& app,
+              PassthroughLayer* layer, OneDimension* one, TwoDimension* two, AngleMeasure* angle) {
+  m.canvasGroup = p.canvasGroup;
+  m.canvasGroupHideEverything = p.hideEverything;
+  m.animationCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);
+  m.batteryText = p.batteryText;
+  m.length = one;
+  m.area = two;
+  m.angle = angle;
+  m.measureUI = p.measureUI;
+  m.measureUIIcon = p.measureUIIcon;
+  m.settingsUI = p.settingsUI;
+  m.settingsUIIcon = p.settingsUIIcon;
+  m.lengthMultiUI = p.lengthMultiUI;
+  m.tutorialUI = p.tutorialUI;
+  m.handTrackingUI = p.handTrackingUI;
+  m.debugUI = p.debugUI;
+  m.leftRay = r.pointers[0];
+  m.rightRay = r.pointers[1];
+  m.leftLineVisual = r.rays[0];
+  m.rightLineVisual = r.rays[1];
+  m.controllersBackground = r.hintsBackground;
+  m.controllers1 = r.hints1;
+  m.controllers2 = r.hints2;
+  m.controllersmenu = r.hintsMenu;
+  m.gridCorrectionText = p.gridCorrectionText;
+  m.gridCorrectionSlider = p.gridCorrectionSlider;
+  m.angleCorrectionText = p.angleCorrectionText;
+  m.angleCorrectionSlider = p.angleCorrectionSlider;
+  m.angleCorrectionUI = p.angleCorrectionUI;
+  m.passthroughLayer = layer;
+  const GradientPart roles[3] = {GradientPart::edge, GradientPart::gradient1, GradientPart::gradient2};
+  Ref<PassthroughColorPicker>* pickers[3] = {&m.colorPicker1, &m.colorPicker2, &m.colorPicker3};
+  for (int i = 0; i < 3; ++i) {
+    auto* picker = p.colorPickers[i]->GetComponent<PassthroughColorPicker>();
+    picker->gradientPart = roles[i];
+    *pickers[i] = picker;
+  }
+  m.enableEdge = p.enableEdge;
+  m.brightness = p.brightness;
+  m.contrast = p.contrast;
+  m.posterize = p.posterize;
+  m.passthroughEdgeTitleEnabled = p.edgeTitleEnabled;
+  m.passthroughEdgeTitleDisabled = p.edgeTitleDisabled;
+  m.passthroughEdgeColor = p.edgeColor;
+  m.passthroughEdgeSlider = p.edgeSlider;
+  // Only the dominant (right) ray presses panel controls at start.
+  r.pointers[0]->SetUiInteraction(false);
+  r.pointers[1]->SetUiInteraction(true);
+  (void)app;
+}
+
+// The camera view's look before the user styles it: edges on and the colour map of the
+// options' default style.
+void ConfigureLayer(PassthroughLayer& layer) {
+  layer.SetEdgeRenderingEnabled(true);
+  layer.SetEdgeColor(Color(0.211f, 0.258f, 0.007f, 0.459f));
+  layer.SetColorMapEditorType(ColorMapEditorType::Controls);
+  const Gradient g({{Color(0.125f, 0.019f, 0.035f, 1), 0}, {Color(0.992f, 0.478f, 0.027f, 1), 1}},
+                   {{1, 0}, {1, 1}});
+  layer.SetColorMapControls(0.454f, 0.157f, 0.169f, &g);
+}
+
 // Every public operation of the tools and the options hub, by "<Class>.<operation>".
 void AddBindings(App& app) {
   Bindings& b = app.bindings;
@@ -191,6 +352,7 @@ void AddBindings(App& app) {
   AddOperations(b, app.twoDimension.get());
   AddOperations(b, app.angleMeasure.get());
   AddOperations(b, app.settings.get());
+  AddOperations(b, app.menu.get());
 }
 
 }  // namespace
@@ -199,15 +361,24 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   auto app = std::make_unique<App>(e);
   Engine::BuildScope scope(e);  // creation calls run once everything below is wired
 
-  // Camera rig: the head and both controllers follow the headset.
+  // Camera rig: the head, both controllers and both hands follow the headset; the rig carries
+  // the passthrough layer (the camera view of the room).
   SceneObject* rig = e.CreateObject("CameraRig");
+  auto* layer = rig->AddComponent<PassthroughLayer>();
+  ConfigureLayer(*layer);
+  rig->AddComponent<PassthroughCheck>();
   SceneObject* space = e.CreateObject("TrackingSpace", rig);
   app->head = Anchor(e, space, "CenterEyeAnchor", TrackedSource::Head);
   app->leftController = Anchor(e, space, "LeftControllerAnchor", TrackedSource::LeftController);
   app->rightController = Anchor(e, space, "RightControllerAnchor", TrackedSource::RightController);
-  // Source points of the measuring tips, riding on the controllers.
+  SceneObject* leftHand = Anchor(e, space, "LeftHandAnchor", TrackedSource::LeftHand);
+  SceneObject* rightHand = Anchor(e, space, "RightHandAnchor", TrackedSource::RightHand);
+  // Source points of the measuring tips, riding on the controllers (which follow the hands
+  // while the hands are tracked); their offsets for either input stand in the defaults below.
   SceneObject* leftSource = e.CreateObject("LeftMeasureSource", app->leftController.get());
   SceneObject* rightSource = e.CreateObject("RightMeasureSource", app->rightController.get());
+  Rig r = BuildRig(e, space, app->leftController.get(), app->rightController.get(), leftHand,
+                   rightHand);
 
   // Measuring tips: where every tool takes its points.
   SceneObject* tips = e.CreateObject("MeasurePoints");
@@ -257,12 +428,41 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   angle->rightController = app->rightTip;
   app->angleMeasure = angle;
 
+  // The hand menu on the non-dominant hand, and the switch between controllers and hands.
+  HandMenuParts menu = BuildHandMenuLayout(e, [](Engine&, SceneObject* o) -> ColorPicker* {
+    return o->AddComponent<PassthroughColorPicker>();
+  });
+  auto* ms = menu.root->AddComponent<MenuScript>();
+  WireMenu(*ms, menu, r, *app, layer, one, two, angle);
+  ms->leftControllerAnchor = app->leftController;
+  ms->rightControllerAnchor = app->rightController;
+  ms->leftHandAnchor = leftHand;
+  ms->rightHandAnchor = rightHand;
+  ms->leftController = app->leftController;
+  ms->rightController = app->rightController;
+  app->menu = ms;
+  auto* handTracking = e.CreateObject("HandTracking")->AddComponent<HandTracking>();
+  handTracking->handLeft = r.handModels[0];
+  handTracking->handRight = r.handModels[1];
+  handTracking->controllerLeft = r.controllerModels[0];
+  handTracking->controllerRight = r.controllerModels[1];
+  handTracking->leftMeasurePoint = leftSource;
+  handTracking->rightMeasurePoint = rightSource;
+  handTracking->leftHandMeasurePointDefault = r.handSourceDefaults[0];
+  handTracking->rightHandMeasurePointDefault = r.handSourceDefaults[1];
+  handTracking->controllerMeasurePointDefault = r.controllerSourceDefault;
+  handTracking->menuScript = ms;
+
   // The options hub; created last so that its creation call sees the tools it switches.
   SceneObject* settingsObj = e.CreateObject("Settings");
   auto* settings = settingsObj->AddComponent<Settings>();
   settings->oneD = one;
   settings->twoD = two;
+  settings->handMenu = menu.root;
   app->settings = settings;
+  // The menu rides on the hand that is not the dominant one.
+  ms->followingRight = !settings->dominantHandRight();
+  menu.canvas->SetLocalPose({0, 0, 0.12f}, MenuTurn(ms->followingRight));
 
   AddBindings(*app);
   return app;

@@ -17,6 +17,7 @@ class OneDimension;
 class MeasurePoints;
 class TwoDimension;
 class AngleMeasure;
+class MenuScript;
 
 struct App {
   explicit App(Engine& e) : engine(&e), bindings(e.bindings()) {}
@@ -28,6 +29,7 @@ struct App {
   Ref<TwoDimension> twoDimension;
   Ref<AngleMeasure> angleMeasure;
   Ref<MeasurePoints> measurePoints;
+  Ref<MenuScript> menu;
   Ref<SceneObject> head;
   Ref<SceneObject> leftController, rightController;
   Ref<SceneObject> leftTip, rightTip;

@@ -145,6 +145,10 @@ bool Engine::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMa
       continue;
     const SceneObject& o = p->object();
     if (!o.ActiveInHierarchy()) continue;
+    // A panel's collider is off while its groups let rays through or hide it entirely, so an
+    // invisible menu never stands in a ray's way.
+    const GroupState g = GroupStateAt(o);
+    if (!g.blocksRaycasts || !(g.alpha > 0)) continue;
     // A panel is a flat box: the ray meets it from either side.
     const Quat rot = o.Rotation();
     const Vec3 normal = rot * Vec3::Forward();

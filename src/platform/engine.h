@@ -97,8 +97,9 @@ class Engine {
     float distance = 0;
     Vec3 point;
   };
-  // The nearest panel (a ray target on a layer of `layerMask`, on an active object) that the ray
-  // from `origin` along `direction` meets within `maxDistance`, from either side.
+  // The nearest panel (a ray target on a layer of `layerMask`, on an active object, whose groups
+  // block rays and do not hide it) that the ray from `origin` along `direction` meets within
+  // `maxDistance`, from either side.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
                RaycastHit* hit = nullptr) const;
   // The panels that ray casts test (registered by the panels themselves).

@@ -20,8 +20,10 @@ void TrackedAnchor::Follow() {
   Pose p;
   switch (source) {
     case TrackedSource::Head: p = h.head; break;
-    case TrackedSource::LeftController: p = h.controllers[0].pose; break;
-    case TrackedSource::RightController: p = h.controllers[1].pose; break;
+    // While the hands are tracked, the controller anchors follow the hands (the runtime reports
+    // a hand where the controller was), so the measuring points ride on the hands.
+    case TrackedSource::LeftController: p = h.handTracking ? h.hands[0] : h.controllers[0].pose; break;
+    case TrackedSource::RightController: p = h.handTracking ? h.hands[1] : h.controllers[1].pose; break;
     case TrackedSource::LeftHand: p = h.hands[0]; break;
     case TrackedSource::RightHand: p = h.hands[1]; break;
   }

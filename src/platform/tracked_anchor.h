@@ -1,5 +1,6 @@
 // Puts its object at one of the headset's tracked poses at the start of every frame, before any
-// component runs: the head, a controller or a tracked hand.
+// component runs: the head, a controller or a tracked hand. While hand tracking is on, a
+// controller anchor follows the hand on its side.
 #pragma once
 
 #include "platform/component.h"

@@ -188,7 +188,8 @@ TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
   EXPECT_EQ(angles[0]["points"], json::parse("[[1, 0, 0], [0, 0, 0], [0, 0, 1]]"));
   int fills = 0, lines = 0;
   for (const auto& o : angleDump["objects"]) {
-    if (o.contains("image")) ++fills;
+    if (o.contains("image") && o["path"].get<std::string>().rfind("Tools/AngleMeasure", 0) == 0)
+      ++fills;
     if (o.contains("line") && o["line"]["points"].size() == 3) ++lines;
   }
   EXPECT_EQ(fills, 2);

@@ -107,6 +107,7 @@ TEST_F(TapeTest, BlockedPressesAreIgnoredButTheTapeStillFollows) {
       {"pointer on a panel", [this](bool b) { settings().SetDisplayingUIPointers(b); }},
       {"canClick false", [this](bool b) { tool().canClick = !b; }},
   };
+  Frame();  // the pointers write the flag before their first frame
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tool().ClearTapes();
