@@ -71,10 +71,13 @@ int UsageError(const std::string& problem) {
 int Controls() {
   hs::Engine engine;
   auto app = hs::BuildApp(engine);
+  auto text = [](const std::string& s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
   for (const hs::ControlInfo& c : hs::ListControls(engine)) {
-    nlohmann::ordered_json line = {
-        {"path", c.path}, {"kind", c.kind}, {"binding", c.binding}, {"panel", c.panel}};
-    std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << "{\"path\": " << text(c.path) << ", \"kind\": " << text(c.kind)
+              << ", \"binding\": " << text(c.binding) << ", \"panel\": " << text(c.panel)
+              << "}\n";
   }
   for (const auto& [name, b] : app->bindings.All()) std::cout << hs::Bindings::Signature(b) << "\n";
   return 0;

@@ -443,6 +443,89 @@ TEST_F(SimScenario, OutOfMemoryEndsInOneLine) {
 }
 #endif
 
+// A user's way to a tool: the non-dominant wrist turns until the menu fades in, the other
+// controller's ray presses a mode button, and that tool measures; while the ray rests on the
+// menu, the trigger starts nothing.
+TEST_F(SimScenario, TheMenuPicksTheToolAndARayOnItBlocksTheTrigger) {
+  SimRun r = Sim("run " + Data("menu_modes.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "every click landed";
+  auto object = [&](const std::string& dump, const std::string& path) {
+    for (const auto& o : DumpNamed(r, dump)["objects"])
+      if (o["path"] == path) return o;
+    return json();
+  };
+  auto menu = [&](const std::string& dump) {
+    for (const auto& c : DumpNamed(r, dump)["components"])
+      if (c["type"] == "MenuScript") return c["fields"];
+    return json();
+  };
+  EXPECT_EQ(object("menu-shown", "HandMenu/Canvas")["group"]["alpha"], 1);
+  EXPECT_EQ(menu("menu-shown")["currentMode"], "length");
+  EXPECT_EQ(menu("area-chosen")["currentMode"], "area");
+  EXPECT_EQ(object("menu-hidden", "HandMenu/Canvas")["group"]["alpha"], 0);
+  EXPECT_EQ(DumpNamed(r, "menu-hidden")["measurements"]["tapes"].size(), 0u);
+  const json areas = DumpNamed(r, "resting-on-menu")["measurements"]["areas"];
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0]["labels"][0], "0.5m2");
+  EXPECT_EQ(DumpNamed(r, "resting-on-menu")["settings"]["displayingUIPointers"], true);
+  EXPECT_EQ(DumpNamed(r, "after-press-on-menu")["measurements"]["areas"].size(), 1u)
+      << "the press on the menu started no outline";
+}
+
+// A click that cannot land says so once, naming the control and why.
+TEST_F(SimScenario, AClickOnAHiddenMenuWarnsAndChangesNothing) {
+  const fs::path script = dir_ / "hidden.json";
+  std::ofstream(script) << R"({"events": [{"at": 0.5, "click": "HandMenu/Canvas/Measure/Angle"},
+                                          {"at": 1.0, "dump": "after"}]})";
+  SimRun r = Sim("run " + script.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("events[0].click: HandMenu/Canvas/Measure/Angle: the press landed on "
+                       "nothing: its panel group"),
+            std::string::npos)
+      << r.err;
+  for (const auto& c : DumpNamed(r, "after")["components"]) {
+    if (c["type"] == "MenuScript") {
+      EXPECT_EQ(c["fields"]["currentMode"], "length");
+    }
+  }
+}
+
+// A built-in style set through the menu is the look of the next run.
+TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
+  const std::string store = (dir_ / "prefs.json").string();
+  const fs::path script = dir_ / "style.json";
+  std::ofstream(script) << R"({"until": 4, "events": [
+      {"at": 0.1, "pose": {"left": {"position": [-0.2, 1.2, 0.3], "euler": [0, 0, 120]}}},
+      {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
+      {"at": 2.0, "click": "HandMenu/Canvas/Settings/Passthrough/Style2"},
+      {"at": 2.5, "dump": "styled"}]})";
+  SimRun first = Sim("run " + script.string() + " --store " + store);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  const json styled = DumpNamed(first, "styled")["passthrough"];
+  EXPECT_EQ(styled["contrast"], 0.8);
+  EXPECT_EQ(styled["brightness"], 0.45);
+  EXPECT_EQ(styled["posterize"], 0.5);
+
+  const fs::path again = dir_ / "again.json";
+  std::ofstream(again) << R"({"until": 0.5, "events": [{"at": 0.1, "dump": "start"}]})";
+  SimRun second = Sim("run " + again.string() + " --store " + store);
+  ASSERT_EQ(second.status, 0) << second.err;
+  const json start = DumpNamed(second, "start")["passthrough"];
+  EXPECT_EQ(start["contrast"], styled["contrast"]);
+  EXPECT_EQ(start["brightness"], styled["brightness"]);
+  EXPECT_EQ(start["posterize"], styled["posterize"]);
+  EXPECT_EQ(start["colorMapEditorType"], "controls");
+  EXPECT_EQ(start["edgeRenderingEnabled"], true);
+  // The map itself: the same to within the colours' 1/255 steps in the store.
+  for (size_t i : {0u, 128u, 255u})
+    for (size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(start["colorMap"][i][k].get<double>(), styled["colorMap"][i][k].get<double>(),
+                  1.0 / 255)
+          << "entry " << i;
+}
+
 // The demo as a user reads it: each measurement once, with its label, chain segments counted
 // as such, and the running lines and the closing list in one form.
 TEST_F(SimScenario, DemoPrintsItsMeasurements) {
