@@ -14,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "platform/component.h"
 #include "platform/curves.h"
@@ -45,6 +46,9 @@ class PassthroughLayer : public Component {
 
   // The map the view is drawn through now.
   const std::array<Color, 256>& colorMap() const { return map_; }
+  // The map as a renderer takes it: 256 entries of eight upper-case hexadecimal digits each
+  // (red, green, blue, alpha, each component × 255 rounded), one texture row.
+  std::string ColorMapHex() const;
   // The formula above, for a layer in controls mode.
   static std::array<Color, 256> ControlsMap(float contrast, float brightness, float posterize,
                                             const Gradient* gradient);

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "platform/describe.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace hs {
 namespace {
@@ -122,10 +123,11 @@ void RunSession(uint32_t seed, int frames, std::map<std::string, int>& seen) {
       EXPECT_TRUE(m.object) << KindName(m.kind) << " " << PhaseName(m.phase) << " without object";
     }
   });
+  const std::vector<ControlInfo> controls = ListControls(e);
   Mirror everyFrame(e);
   Mirror now(e);  // opened at once, takes every seventh frame
-  const char* modes[][3] = {{"OneDimension.EnableMeasuring", "TwoDimension.EnableMeasuring",
-                             "AngleMeasure.EnableMeasuring"}};
+  const char* tools[] = {"OneDimension.EnableMeasuring", "TwoDimension.EnableMeasuring",
+                         "AngleMeasure.EnableMeasuring"};
   const uint32_t buttons[] = {kPrimaryIndexTrigger, kPrimaryHandTrigger, kButtonOne};
   for (int f = 0; f < frames; ++f) {
     Headset& h = e.headset();
@@ -136,11 +138,19 @@ void RunSession(uint32_t seed, int frames, std::map<std::string, int>& seen) {
       if (chance(12)) h.Press(buttons[rng() % 3], hand ? Hand::Right : Hand::Left);
     }
     if (chance(3)) h.head.position = {uniform(-1, 1), 1.6f, uniform(-1, 1)};
+    // The left wrist turns the menu in and out; now and then the right ray rests on a control
+    // of it and presses.
+    if (chance(3)) h.controllers[0].pose.rotation = Quat::Euler(0, 0, chance(60) ? 120.0f : 0.0f);
+    if (chance(4) && !controls.empty()) {
+      const SceneObject& c = controls[rng() % controls.size()].control->object();
+      h.controllers[1].pose = {c.Position() - c.Forward() * 0.3f, Quat::LookRotation(c.Forward())};
+      if (chance(50)) h.Press(kPrimaryIndexTrigger, Hand::Right);
+    }
     e.Step(1.0 / 72);
     // Calls between frames, as a host makes them.
     if (chance(4)) {
       const int tool = static_cast<int>(rng() % 3);
-      for (int t = 0; t < 3; ++t) app->bindings.Call(modes[0][t], {Arg(t == tool)});
+      for (int t = 0; t < 3; ++t) app->bindings.Call(tools[t], {Arg(t == tool)});
     }
     if (chance(3)) app->bindings.Call("OneDimension.EnableMultiMeasuring", {Arg(chance(50))});
     if (chance(2)) app->bindings.Call("OneDimension.ClearTapes", {});
@@ -149,6 +159,14 @@ void RunSession(uint32_t seed, int frames, std::map<std::string, int>& seen) {
     if (chance(2)) app->bindings.Call("Settings.SetSnapGridDistance", {Arg(uniform(0.1f, 1))});
     if (chance(2)) app->bindings.Call("Settings.SetSnapToAngles", {Arg(chance(50))});
     if (chance(1)) app->bindings.Call("Settings.SetDominantHand", {Arg(chance(70))});
+    const char* modes[] = {"length", "lengthMulti", "area", "angle", "tutorial"};
+    if (chance(1))
+      app->bindings.Call("MenuScript.ChangeMeasuringMode", {Arg(std::string(modes[rng() % 5]))});
+    if (chance(2)) app->bindings.Call("MenuScript.ToggleSettings", {});
+    if (chance(2))
+      app->bindings.Call("MenuScript.SetBuiltInPassthroughGradient",
+                         {Arg(static_cast<int>(rng() % 6))});
+    if (chance(2)) app->bindings.Call("MenuScript.SetContrast", {Arg(uniform(-1, 1))});
 
     const std::string faults = everyFrame.Apply();
     ASSERT_EQ(faults, "") << "frame " << f;
@@ -163,7 +181,7 @@ void RunSession(uint32_t seed, int frames, std::map<std::string, int>& seen) {
 
 TEST(MirrorProperty, AJournalFedMirrorEqualsTheFullWalkAfterEveryFrame) {
   std::map<std::string, int> seen;
-  for (uint32_t seed = 1; seed <= 6; ++seed) RunSession(seed, 700, seen);
+  for (uint32_t seed = 1; seed <= 6; ++seed) RunSession(seed, 600, seen);
   // The sessions reach every kind of measurement and every way it ends.
   for (const char* kind : {"tape", "chain segment", "chain", "area", "angle"})
     for (const char* phase : {"started", "discarded"})

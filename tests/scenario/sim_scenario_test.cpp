@@ -518,12 +518,15 @@ TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   EXPECT_EQ(start["posterize"], styled["posterize"]);
   EXPECT_EQ(start["colorMapEditorType"], "controls");
   EXPECT_EQ(start["edgeRenderingEnabled"], true);
-  // The map itself: the same to within the colours' 1/255 steps in the store.
-  for (size_t i : {0u, 128u, 255u})
-    for (size_t k = 0; k < 4; ++k)
-      EXPECT_NEAR(start["colorMap"][i][k].get<double>(), styled["colorMap"][i][k].get<double>(),
-                  1.0 / 255)
-          << "entry " << i;
+  // The map itself, as a renderer takes it (eight hexadecimal digits an entry): the same but for
+  // the colours' steps of 1/255 in the store.
+  const std::string now = start["colorMap"], before = styled["colorMap"];
+  ASSERT_EQ(now.size(), 256u * 8);
+  ASSERT_EQ(before.size(), now.size());
+  for (size_t i = 0; i < now.size(); i += 2) {
+    const int a = std::stoi(now.substr(i, 2), nullptr, 16), b = std::stoi(before.substr(i, 2), nullptr, 16);
+    EXPECT_LE(std::abs(a - b), 1) << "byte " << i / 2;
+  }
 }
 
 // The demo as a user reads it: each measurement once, with its label, chain segments counted
