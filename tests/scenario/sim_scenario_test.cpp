@@ -491,6 +491,32 @@ TEST_F(SimScenario, AClickOnAHiddenMenuWarnsAndChangesNothing) {
   }
 }
 
+// A slide moves a slider to the point of its track for the value; a pick gives a colour picker a
+// colour as a user does; both restyle the view through the menu's bindings.
+TEST_F(SimScenario, SlidesAndPicksRestyleTheView) {
+  const fs::path script = dir_ / "restyle.json";
+  std::ofstream(script) << R"({"until": 3.5, "events": [
+      {"at": 0.1, "pose": {"left": {"position": [-0.2, 1.2, 0.3], "euler": [0, 0, 120]}}},
+      {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
+      {"at": 2.0, "slide": "HandMenu/Canvas/Settings/Passthrough/Contrast", "value": 0.5},
+      {"at": 2.5, "pick": "HandMenu/Canvas/Settings/Passthrough/EdgeColor", "color": [1, 0, 0, 1]},
+      {"at": 2.6, "dump": "restyled"}]})";
+  SimRun r = Sim("run " + script.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const json& d = DumpNamed(r, "restyled");
+  EXPECT_NEAR(d["passthrough"]["contrast"].get<double>(), 0.5, 0.02) << "within a frame's aim";
+  EXPECT_EQ(d["passthrough"]["edgeColor"], json::parse("[1, 0, 0, 1]"));
+  EXPECT_EQ(d["store"]["passthroughEdge"]["value"], "FF0000FF");
+  bool slider = false;
+  for (const auto& o : d["objects"])
+    if (o["path"] == "HandMenu/Canvas/Settings/Passthrough/Contrast") {
+      slider = true;
+      EXPECT_NEAR(o["slider"]["value"].get<double>(), 0.5, 0.02);
+    }
+  EXPECT_TRUE(slider);
+}
+
 // A built-in style set through the menu is the look of the next run.
 TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   const std::string store = (dir_ / "prefs.json").string();
