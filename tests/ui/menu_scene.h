@@ -184,13 +184,15 @@ struct MenuScene {
     s->binding = {binding, {}};
     return s;
   }
-  void AddPickers(SceneObject* parent) {
+  // The edge picker rides on the edge controls (hidden while edges are off), the gradient
+  // pickers on `parent` itself.
+  void AddPickers(SceneObject* parent, SceneObject* edgeParent) {
     const char* bindings[3] = {"MenuScript.SetPassthroughEdgeColor", "MenuScript.SetFirstColor",
                                "MenuScript.SetSecondColor"};
     const GradientPart parts[3] = {GradientPart::edge, GradientPart::gradient1,
                                    GradientPart::gradient2};
     for (int i = 0; i < 3; ++i) {
-      SceneObject* o = Obj("ColorPicker", parent);
+      SceneObject* o = Obj("ColorPicker", i == 0 ? edgeParent : parent);
       pickers[i] = o->AddComponent<PassthroughColorPicker>();
       pickers[i]->settings = settings;
       pickers[i]->gradientPart = parts[i];
@@ -234,7 +236,10 @@ struct MenuScene {
     ray(leftController, Hand::Left, &leftRay, &leftLine, &leftReticle);
 
     SceneObject* stylePanel = nullptr;
-    if (options.pickers == PickerPlace::BeforeMenu) AddPickers(stylePanel = Obj("StylePanel"));
+    if (options.pickers == PickerPlace::BeforeMenu) {
+      stylePanel = Obj("StylePanel");
+      AddPickers(stylePanel, stylePanel);
+    }
 
     SceneObject* hideRoot = Obj("HandMenu");
     hideAll = hideRoot->AddComponent<PanelGroup>();
@@ -271,8 +276,11 @@ struct MenuScene {
     edgeTitleOff = Obj("EdgeTitleDisabled", settingsUI);
     edgeColor = Obj("EdgeColor", settingsUI);
     edgeSlider = Obj("EdgeSlider", settingsUI);
-    if (options.pickers == PickerPlace::SettingsPage) AddPickers(edgeColor);
-    if (options.pickers == PickerPlace::AfterMenu) AddPickers(stylePanel = Obj("StylePanel"));
+    if (options.pickers == PickerPlace::SettingsPage) AddPickers(settingsUI, edgeColor);
+    if (options.pickers == PickerPlace::AfterMenu) {
+      stylePanel = Obj("StylePanel");
+      AddPickers(stylePanel, stylePanel);
+    }
 
     MenuScript& m = *menu;
     m.followingRight = !settings->dominantHandRight();

@@ -100,6 +100,7 @@ TEST_F(MenuScriptTest, FadeTurningBackStartsFromTheCurveAndLocksBelowOneHalf) {
   s.Frame(dt);
   EXPECT_EQ(menu().fadeDirection, Direction::FadeOut);
   EXPECT_EQ(s.group->alpha(), 1.0f);
+  EXPECT_EQ(s.e.RunningSequences(), 1u);  // the fade-in was stopped
   float last = 1;
   for (int i = 0; i < 12; ++i) {
     s.Frame(dt);

@@ -154,6 +154,20 @@ TEST(FollowCameraInFrontTest, SettlesInFrontOfAStillHeadWithoutOvershooting) {
     ASSERT_LE(Dot(moved - from, panel->Position() - moved), 0.0f) << "a frame of " << dt << " s";
   }
   EXPECT_LT(Distance(panel->Position(), moved), 1e-3f);
+
+  // Moving fast towards a target that jumps to just ahead of it: the step that would carry it
+  // past stops on the target, at rest.
+  camera->SetPose({0, 0, 0}, Quat::Identity());
+  panel->SetPosition({0, 0, -20});
+  follow->velocity = Vec3::Zero();
+  for (int i = 0; i < 20; ++i) e.Step(1.0 / 72);
+  ASSERT_GT(follow->velocity.z, 5.0f);
+  const float z = panel->Position().z;
+  camera->SetPosition({0, 0, z + 0.01f - 1.5f});
+  const Vec3 ahead = camera->TransformPoint({0, 0, 1.5f});
+  e.Step(1.0 / 72);
+  EXPECT_TRUE(panel->Position().Identical(ahead));
+  EXPECT_TRUE(follow->velocity.Identical(Vec3::Zero()));
 }
 
 }  // namespace
