@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/describe.h"
 #include "ui/menu_scene.h"
 
 namespace hs {
@@ -448,6 +449,26 @@ TEST_F(MenuScriptTest, PagesAlternateAndHandTrackingReplacesThem) {
   EXPECT_FALSE(menu().showingSettings);
   EXPECT_TRUE(s.measureUI->ActiveSelf());
   EXPECT_FALSE(s.settingsUI->ActiveSelf());
+}
+
+// The description (dumps, the binding registry) reads every declared field.
+TEST_F(MenuScriptTest, DescribesItsState) {
+  s.Frame();
+  menu().ChangeMeasuringMode("area");
+  menu().SetBuiltInPassthroughGradient(4);
+  const Value d = DescribeComponent(menu());
+  const Value* fields = d.Find("fields");
+  ASSERT_NE(fields, nullptr);
+  EXPECT_EQ(fields->Find("currentMode")->AsString(), "area");
+  EXPECT_EQ(fields->Find("fadeDirection")->AsNumber(), 1);
+  EXPECT_EQ(fields->Find("length")->AsString(), s.tape->object().Path());
+  ASSERT_EQ(fields->Find("alphaKey")->Items().size(), 2u);
+  EXPECT_EQ(fields->Find("alphaKey")->Items()[1].Find("alpha")->AsNumber(), 0.5);
+  EXPECT_EQ(fields->Find("gradient")->Find("colorKeys")->Items().size(), 2u);
+  EXPECT_EQ(fields->Find("animationCurve")->Items().size(), 2u);
+  const Value picker = DescribeObject(s.pickers[2]->object());
+  EXPECT_EQ(picker.Find("colorPicker")->Find("gradientPart")->AsNumber(), 2);
+  EXPECT_NE(picker.Find("colorPicker")->Find("color"), nullptr);
 }
 
 }  // namespace
