@@ -297,7 +297,7 @@ void MenuScript::SetGridMeasurement(float f) {
 void MenuScript::RefreshAngleText(bool shown) {
   const Settings* s = settings.get();
   SetText(angleCorrectionText,
-          shown && s ? std::to_string(s->snapAngle()) + s->snapAngleUnit() : "");
+          shown && s ? FormatGeneral(s->snapAngle()) + s->snapAngleUnit() : "");
 }
 
 void MenuScript::ShowSnapToAngle(bool b) {
