@@ -29,12 +29,7 @@ void PassthroughColorPicker::ShowStyleColor(Color c) {
 HS_DEFINE_COMPONENT(PassthroughColorPicker)
 void PassthroughColorPicker::Declare(ClassBuilder<PassthroughColorPicker>& c) {
   // Drawn as the platform's picker, with its fields first.
-  c.Shows("colorPicker")
-      .Field("size", &Control::size)
-      .Field("interactable", &Control::interactable)
-      .Field("color", &ColorPicker::color)
-      .HS_FIELD(settings)
-      .HS_FIELD(gradientPart);
+  c.Inherit<ColorPicker>().HS_FIELD(settings).HS_FIELD(gradientPart);
 }
 
 }  // namespace hs

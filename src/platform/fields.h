@@ -145,6 +145,14 @@ class ClassBuilder {
     info_.platform = true;
     return *this;
   }
+  // The fields and operations a base class declares, first.
+  template <class Base>
+  ClassBuilder& Inherit() {
+    static_assert(std::is_base_of_v<Base, T>);
+    ClassBuilder<Base> base(info_);
+    Base::Declare(base);
+    return *this;
+  }
   // An engine-layer component that shows nothing.
   ClassBuilder& Platform() {
     info_.platform = true;

@@ -164,6 +164,22 @@ Vec3 Quat::EulerAngles() const {
   return {Wrap360(x), Wrap360(y), Wrap360(z)};
 }
 
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime) {
+  const float s = smoothTime > 0.0001f ? smoothTime : 0.0001f;
+  const float omega = 2 / s;
+  const float x = omega * deltaTime;
+  const float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+  const Vec3 c = current - target;
+  const Vec3 tmp = (velocity + c * omega) * deltaTime;
+  velocity = (velocity - tmp * omega) * e;
+  Vec3 next = target + (c + tmp) * e;
+  if (Dot(target - current, next - target) > 0) {  // passed the target
+    next = target;
+    velocity = Vec3::Zero();
+  }
+  return next;
+}
+
 Color ColorFromHsv(float h, float s, float v) {
   h = h - std::floor(h);
   const float x = h * 6.0f;

@@ -129,6 +129,11 @@ struct Color {
   }
 };
 
+// Critically damped smoothing of `current` towards `target` over about `smoothTime` seconds
+// (at least 0.0001), without a speed limit: the new position, with `velocity` carried from
+// frame to frame. It never passes the target: where it would, it stops there at rest.
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime);
+
 // The opaque colour of hue h (0..1, taken modulo 1), saturation s and value v (0..1 each).
 Color ColorFromHsv(float h, float s, float v);
 

@@ -1,32 +1,8 @@
 #include "ui/follow_camera_in_front.h"
 
-#include <algorithm>
-
 #include "platform/engine.h"
 
 namespace hs {
-
-namespace {
-
-// Critically damped smoothing of `current` towards `target` over about `smoothTime` seconds,
-// without a speed limit: the new position, with `velocity` updated. It never passes the target.
-Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime) {
-  const float s = std::max(smoothTime, 0.0001f);
-  const float omega = 2 / s;
-  const float x = omega * deltaTime;
-  const float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-  const Vec3 c = current - target;
-  const Vec3 tmp = (velocity + c * omega) * deltaTime;
-  velocity = (velocity - tmp * omega) * e;
-  Vec3 next = target + (c + tmp) * e;
-  if (Dot(target - current, next - target) > 0) {  // passed the target
-    next = target;
-    velocity = Vec3::Zero();
-  }
-  return next;
-}
-
-}  // namespace
 
 void FollowCameraInFront::LateUpdate() {
   const SceneObject* camera = FirstPersonCamera.get();
