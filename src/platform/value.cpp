@@ -1,5 +1,6 @@
 #include "platform/value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +8,23 @@
 namespace hs {
 
 Value Value::Float(float f) {
-  // Shortest of 6..9 significant digits that reads back to the same float.
+  // Whole numbers (most coordinates of a grid, counts) are exact as they are.
+  if (f == std::trunc(f) && std::fabs(f) < 16777216.0f) return Number(static_cast<double>(f));
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // The shortest decimal that reads back to the same float, read as a double.
   char buf[32];
+  const auto written = std::to_chars(buf, buf + sizeof buf, f);
+  double d = 0;
+  if (written.ec == std::errc() && std::from_chars(buf, written.ptr, d).ec == std::errc())
+    return Number(d);
+#endif
+  // Shortest of 6..9 significant digits that reads back to the same float.
+  char text[32];
   for (int digits = 6; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
-    if (std::strtof(buf, nullptr) == f) break;
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(text, nullptr) == f) break;
   }
-  return Number(std::strtod(buf, nullptr));
+  return Number(std::strtod(text, nullptr));
 }
 
 Value Value::Vec(Vec3 p) {
