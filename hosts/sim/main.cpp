@@ -26,7 +26,8 @@ constexpr const char* kUsage =
   run         replays a session script; its "store" file (or --store FILE) keeps the
               preferences, a regular file locked while the run uses it
   demo        runs the built-in demo session
-  controls    lists every operation a session or a panel can call
+  controls    lists every control of every panel (a JSON object a line), then every
+              operation a session or a panel can call
 
   --store FILE      the preferences file, instead of the script's "store"
   --out DIR         writes DIR/report.json with every dump and the final state
