@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DHANDSPAN_WERROR=ON
 
-.PHONY: run test deps build build-asan bench clean
+.PHONY: run test deps build build-asan bench wasm clean
 
 run: build
 	./$(BUILD)/handspan-sim demo
@@ -26,6 +26,13 @@ build-asan: deps
 
 bench: build
 	./$(BUILD)/handspan_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# The app as WebAssembly (Debian's Emscripten), checked under node.
+wasm:
+	@dpkg-query -W -f='$${Status}' emscripten 2>/dev/null | grep -q "install ok installed" || \
+	  { sudo=""; [ "$$(id -u)" -ne 0 ] && sudo=sudo; $$sudo apt-get install -y -qq --no-install-recommends emscripten node-acorn >/dev/null; }
+	@hosts/web/wasm/build.sh build-web
+	@NODE_PATH=/usr/share/nodejs node hosts/web/wasm/smoke.mjs build-web
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -137,8 +137,11 @@ void MenuScript::Follow() {
   const Vec3 target = anchor->Position();
   position = {current.x + (target.x - current.x) * t, current.y + (target.y - current.y) * t,
               current.z + (target.z - current.z) * t};
-  self.SetPosition(position);
-  self.SetRotation(Quat::RotateTowards(self.Rotation(), anchor->Rotation(), turningRate * dt));
+  // A menu that has come to rest is left alone, so a still frame changes nothing a renderer
+  // would have to redraw.
+  if (!position.Identical(current)) self.SetPosition(position);
+  const Quat turned = Quat::RotateTowards(self.Rotation(), anchor->Rotation(), turningRate * dt);
+  if (!turned.Identical(self.Rotation())) self.SetRotation(turned);
 }
 
 Direction MenuScript::WantedDirection() const {

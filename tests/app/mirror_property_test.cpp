@@ -193,3 +193,22 @@ TEST(MirrorProperty, AJournalFedMirrorEqualsTheFullWalkAfterEveryFrame) {
 
 }  // namespace
 }  // namespace hs
+
+namespace hs {
+namespace {
+
+// Once the scene has come to rest (the menu settled on its hand), a frame in which nothing
+// moves records nothing: the mirror has nothing to do.
+TEST(MirrorProperty, AStillFrameRecordsNothing) {
+  Engine e;
+  auto app = BuildApp(e);
+  JournalReader mirror(e.journal());
+  for (int i = 0; i < 300; ++i) e.Step(1.0 / 72);
+  mirror.Take();
+  e.Step(1.0 / 72);
+  const ChangeSet c = mirror.Take();
+  EXPECT_TRUE(c.Empty()) << c.moved.size() << " moved, " << c.changed.size() << " changed";
+}
+
+}  // namespace
+}  // namespace hs

@@ -1,7 +1,7 @@
 #include "measure/area/triangulator.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <unordered_map>
 
@@ -39,8 +39,12 @@ float ShoelaceArea(const std::vector<Vec2>& P, int n, At at) {
 
 // A key equal for equal positions (+0 and −0 alike).
 uint64_t PositionKey(Vec2 p) {
-  return uint64_t{std::bit_cast<uint32_t>(p.x + 0.0f)} << 32 |
-         std::bit_cast<uint32_t>(p.y + 0.0f);
+  // The bits of each coordinate (memcpy: the WebAssembly toolchain's library has no bit_cast).
+  const float x = p.x + 0.0f, y = p.y + 0.0f;
+  uint32_t bx, by;
+  std::memcpy(&bx, &x, sizeof bx);
+  std::memcpy(&by, &y, sizeof by);
+  return uint64_t{bx} << 32 | by;
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+import { createRequire } from 'module'; globalThis.require = createRequire(import.meta.url); globalThis.__dirname = new URL('.', import.meta.url).pathname;
+// A check of the WebAssembly build under node: node smoke.mjs BUILD_DIR (from `make wasm`).
+const dir = new URL(`file://${(await import('path')).resolve(process.argv[2] || 'build-web')}/`);
+const { default: createModule } = await import(new URL('handspan.mjs', dir));
+const wasmBinary = (await import('fs')).readFileSync(new URL('handspan.wasm', dir));
+const m = await createModule({ wasmBinary });
+m._hs_create();
+const input = () => new Float32Array(m.HEAPF32.buffer, m._hs_input(), 40);
+const setPose = (at, p, q = [0, 0, 0, 1]) => { const a = input(); a.set([...p, ...q], at); };
+setPose(0, [0, 1.6, 0]);
+setPose(7, [-0.2, 1.2, 0.3]);
+setPose(16, [0, 1, 0.5]);
+const changes = () => JSON.parse(m.UTF8ToString(m._hs_changes()));
+let first = changes();
+console.log('initial objects', first.created.length);
+const frame = (down = 0) => { input()[23] = down; m._hs_step(1 / 72); input()[23] = 0; return changes(); };
+let c = frame();
+console.log('frame 1: created', c.created.length, 'moved', c.moved.length, 'changed', c.changed.length);
+c = frame(8192);  // trigger on the right controller
+console.log('press: created', c.created.map(o => o.path).filter(p => p.endsWith('Tape')));
+setPose(16, [1.5, 1, 0.5]);
+c = frame();
+const label = c.changed.find(o => o.path === 'Tools/OneDimension/Tape/FrontCanvas/Label');
+console.log('stretched: label', label && label.label.text, 'marks created', c.created.filter(o => o.path.includes('Sections/Section')).length);
+c = frame(8192);
+c = frame();
+console.log('still frame: created', c.created.length, 'moved', c.moved.length, 'changed', c.changed.length, 'destroyed', c.destroyed.length);
+const t0 = performance.now(); for (let i = 0; i < 300; ++i) frame(); console.log('per frame while the menu settles, ms', ((performance.now() - t0) / 300).toFixed(4));
+c = frame();
+console.log('after settling: created', c.created.length, 'moved', c.moved.length, 'changed', c.changed.length);
+const t1 = performance.now(); for (let i = 0; i < 300; ++i) frame(); console.log('per settled still frame ms', ((performance.now() - t1) / 300).toFixed(4));
+if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length) {
+  console.error('the WebAssembly build does not measure as the native one');
+  process.exit(1);
+}
