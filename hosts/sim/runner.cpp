@@ -142,70 +142,7 @@ BindingCheck RegistryCheck() {
   };
 }
 
-ojson Dump(const App& app, const std::string& label) {
-  Engine& e = *app.engine;
-  ojson d = ojson::object();
-  d["label"] = label;
-  d["frame"] = e.Time().frameCount;
-  d["time"] = ToJson(Value::Float(e.Time().time));
-  d["measurements"] = ToJson(MeasurementsView(app));
-  d["settings"] = ToJson(SettingsView(app));
-  ojson components = ojson::array();
-  ojson objects = ojson::array();
-  ojson audio = ojson::array();
-  ForEachObject(e, [&](const SceneObject& o) {
-    objects.push_back(ToJson(DescribeObject(o)));
-    for (const auto& c : o.Components()) {
-      if (!c->IsPlatformComponent()) components.push_back(ToJson(DescribeComponent(*c)));
-      if (const auto* a = dynamic_cast<const AudioPlayer*>(c.get())) {
-        ojson entry = ojson::object();
-        entry["object"] = o.Path();
-        Value fields = Value::Object();
-        a->Describe(fields);
-        for (const auto& [k, v] : fields.Members()) entry[k] = ToJson(v);
-        entry["playing"] = a->IsPlaying();
-        entry["time"] = ToJson(Value::Float(a->Time()));
-        audio.push_back(entry);
-      }
-    }
-  });
-  d["components"] = std::move(components);
-  d["objects"] = std::move(objects);
-  d["audio"] = std::move(audio);
-  // The camera view's style: the passthrough layer's edges, editor mode, controls and map.
-  ojson passthrough = nullptr;
-  ForEachObject(e, [&](const SceneObject& o) {
-    if (!passthrough.is_null()) return;
-    if (const auto* layer = o.GetComponent<PassthroughLayer>()) {
-      Value fields = Value::Object();
-      layer->Describe(fields);
-      passthrough = ToJson(fields);
-    }
-  });
-  d["passthrough"] = std::move(passthrough);
-  // The keys come from a map, unique and in order: they are appended as they come, since the
-  // ordered object's operator[] would search the members linearly for each key.
-  ojson store = ojson::object();
-  auto& members = store.get_ref<ojson::object_t&>();
-  members.reserve(e.Store().Values().size());
-  for (const auto& [key, value] : e.Store().Values()) {
-    ojson entry = ojson::object();
-    if (auto* i = std::get_if<int32_t>(&value)) {
-      entry["type"] = "int";
-      entry["value"] = *i;
-    } else if (auto* f = std::get_if<float>(&value)) {
-      entry["type"] = "float";
-      entry["value"] = ToJson(Value::Float(*f));
-    } else {
-      entry["type"] = "string";
-      entry["value"] = std::get<std::string>(value);
-    }
-    members.emplace_back(key, std::move(entry));
-  }
-  d["store"] = std::move(store);
-  d["log"] = e.device().log.TakeNew();
-  return d;
-}
+ojson Dump(const App& app, const std::string& label) { return ToJson(DumpView(app, label)); }
 
 int RunSession(const Session& s, const RunOptions& opt) {
   std::ostream& out = opt.out ? *opt.out : std::cout;

@@ -47,5 +47,10 @@ std::unique_ptr<App> BuildApp(Engine& engine);
 Value MeasurementsView(const App& app);
 // Every option of the settings hub by its name.
 Value SettingsView(const App& app);
+// The scene at this frame as the simulator's reports and the browser's test hook show it:
+// {"label", "frame", "time", "measurements", "settings", "components" (the system's), "objects"
+// (every object's description), "audio", "passthrough", "store", "log" (the lines written since
+// the last dump)}.
+Value DumpView(const App& app, const std::string& label);
 
 }  // namespace hs

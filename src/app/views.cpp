@@ -7,7 +7,10 @@
 #include "measure/length/inner_section.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
+#include "platform/audio.h"
+#include "platform/describe.h"
 #include "platform/line_visual.h"
+#include "platform/passthrough_layer.h"
 #include "platform/mesh.h"
 #include "platform/visuals.h"
 #include "settings/settings.h"
@@ -128,6 +131,64 @@ Value MeasurementsView(const App& app) {
         if (const Angle* a = obj->GetComponent<Angle>()) angles.Push(AngleView(*a));
   out.Set("angles", std::move(angles));
   return out;
+}
+
+Value DumpView(const App& app, const std::string& label) {
+  Engine& e = *app.engine;
+  Value d = Value::Object();
+  d.Set("label", Value::String(label));
+  d.Set("frame", Value::Int(static_cast<int64_t>(e.Time().frameCount)));
+  d.Set("time", Value::Float(e.Time().time));
+  d.Set("measurements", MeasurementsView(app));
+  d.Set("settings", SettingsView(app));
+  Value components = Value::Array();
+  Value objects = Value::Array();
+  Value audio = Value::Array();
+  Value passthrough;
+  ForEachObject(e, [&](const SceneObject& o) {
+    objects.Push(DescribeObject(o));
+    for (const auto& c : o.Components()) {
+      if (!c->IsPlatformComponent()) components.Push(DescribeComponent(*c));
+      if (const auto* a = dynamic_cast<const AudioPlayer*>(c.get())) {
+        Value entry = Value::Object();
+        entry.Set("object", Value::String(o.Path()));
+        a->Describe(entry);
+        entry.Set("playing", Value::Bool(a->IsPlaying()));
+        entry.Set("time", Value::Float(a->Time()));
+        audio.Push(std::move(entry));
+      }
+      // The camera view's style: the passthrough layer's edges, editor mode, controls and map.
+      if (const auto* layer = dynamic_cast<const PassthroughLayer*>(c.get()))
+        if (passthrough.kind() == Value::Kind::Null) {
+          passthrough = Value::Object();
+          layer->Describe(passthrough);
+        }
+    }
+  });
+  d.Set("components", std::move(components));
+  d.Set("objects", std::move(objects));
+  d.Set("audio", std::move(audio));
+  d.Set("passthrough", std::move(passthrough));
+  // The keys come from a map, unique and in order.
+  Value store = Value::Object();
+  store.Reserve(e.Store().Values().size());
+  for (const auto& [key, value] : e.Store().Values()) {
+    Value entry = Value::Object();
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+      entry.Set("type", Value::String("int"));
+      entry.Set("value", Value::Int(*i));
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      entry.Set("type", Value::String("float"));
+      entry.Set("value", Value::Float(*f));
+    } else {
+      entry.Set("type", Value::String("string"));
+      entry.Set("value", Value::String(std::get<std::string>(value)));
+    }
+    store.Append(key, std::move(entry));
+  }
+  d.Set("store", std::move(store));
+  d.Set("log", Value::Strings(e.device().log.TakeNew()));
+  return d;
 }
 
 Value SettingsView(const App& app) {

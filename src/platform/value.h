@@ -49,6 +49,13 @@ class Value {
 
   Value& Push(Value v) { items_.push_back(std::move(v)); return items_.back(); }
   Value& Set(std::string name, Value v);
+  // Adds a member without looking for one of that name: for names known to be new (keys of a
+  // map), where Set's search would make building a large object quadratic.
+  Value& Append(std::string name, Value v) {
+    members_.emplace_back(std::move(name), std::move(v));
+    return members_.back().second;
+  }
+  void Reserve(size_t members) { members_.reserve(members); }
 
   // Same kind and contents; objects compare member by member in order. NaN equals NaN, so a
   // description always equals itself.

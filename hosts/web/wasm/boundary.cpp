@@ -19,6 +19,7 @@
 #include "platform/describe.h"
 #include "platform/engine.h"
 #include "platform/journal.h"
+#include "platform/ui.h"
 #include "platform/value_json.h"
 
 namespace {
@@ -118,6 +119,29 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
   AppendList("destroyed", destroyed, false, out);
   out += '}';
   return out.c_str();
+}
+
+// The scene at this frame in the simulator's dump shape, as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* hs_dump(const char* label) {
+  if (!g_host) return "null";
+  g_host->out = hs::ToJsonText(hs::DumpView(*g_host->app, label ? label : ""));
+  return g_host->out.c_str();
+}
+
+// Every control: [{"path", "kind", "binding", "panel"}...], as the simulator lists them.
+EMSCRIPTEN_KEEPALIVE const char* hs_controls() {
+  if (!g_host) return "[]";
+  hs::Value list = hs::Value::Array();
+  for (const hs::ControlInfo& c : hs::ListControls(g_host->engine)) {
+    hs::Value v = hs::Value::Object();
+    v.Set("path", hs::Value::String(c.path));
+    v.Set("kind", hs::Value::String(c.kind));
+    v.Set("binding", hs::Value::String(c.binding));
+    v.Set("panel", hs::Value::String(c.panel));
+    list.Push(std::move(v));
+  }
+  g_host->out = hs::ToJsonText(list);
+  return g_host->out.c_str();
 }
 
 // Calls a binding by name with its arguments as a JSON array of booleans, numbers and texts;

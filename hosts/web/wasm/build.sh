@@ -10,5 +10,5 @@ sources=$(ls src/platform/*.cpp src/settings/*.cpp src/measure/*.cpp src/measure
 em++ -std=c++20 -O2 -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine -Isrc $sources hosts/web/wasm/boundary.cpp \
   -o "$out/handspan.mjs" -sMODULARIZE=1 -sEXPORT_ES6=1 -sALLOW_MEMORY_GROWTH=1 \
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8 \
-  -sEXPORTED_FUNCTIONS=_hs_create,_hs_input,_hs_step,_hs_changes,_hs_call_bool,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_hs_create,_hs_input,_hs_step,_hs_changes,_hs_dump,_hs_controls,_hs_call_bool,_malloc,_free
 echo "built $out/handspan.wasm"

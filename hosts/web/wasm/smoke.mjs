@@ -29,7 +29,11 @@ const t0 = performance.now(); for (let i = 0; i < 300; ++i) frame(); console.log
 c = frame();
 console.log('after settling: created', c.created.length, 'moved', c.moved.length, 'changed', c.changed.length);
 const t1 = performance.now(); for (let i = 0; i < 300; ++i) frame(); console.log('per settled still frame ms', ((performance.now() - t1) / 300).toFixed(4));
-if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length) {
+const dump = JSON.parse(m.UTF8ToString(m._hs_dump(0)));
+const controls = JSON.parse(m.UTF8ToString(m._hs_controls()));
+console.log('dump: tapes', dump.measurements.tapes.map(t => t.labels[0]), 'controls', controls.length);
+if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length ||
+    dump.measurements.tapes.length !== 1 || controls.length < 20) {
   console.error('the WebAssembly build does not measure as the native one');
   process.exit(1);
 }
