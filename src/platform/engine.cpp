@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 namespace hs {
@@ -134,7 +135,7 @@ SceneObject* FindIn(const ChildList& list, const std::string& name) {
 SceneObject* Engine::FindObject(const std::string& name) const { return FindIn(roots_, name); }
 
 bool Engine::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
-                     RaycastHit* hit) const {
+                     RaycastHit* hit, bool frontOnly) const {
   const Vec3 dir = direction.Normalized();
   if (dir.IsZero()) return false;
   bool found = false;
@@ -145,23 +146,13 @@ bool Engine::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMa
       continue;
     const SceneObject& o = p->object();
     if (!o.ActiveInHierarchy()) continue;
+    float t;
+    Vec2 local;
+    if (!RayMeetsRect(o, p->size(), origin, dir, frontOnly, &t, &local) || t > best) continue;
     // A panel's collider is off while its groups let rays through or hide it entirely, so an
     // invisible menu never stands in a ray's way.
     const GroupState g = GroupStateAt(o);
     if (!g.blocksRaycasts || !(g.alpha > 0)) continue;
-    // A panel is a flat box: the ray meets it from either side.
-    const Quat rot = o.Rotation();
-    const Vec3 normal = rot * Vec3::Forward();
-    const float facing = Dot(dir, normal);
-    if (std::fabs(facing) < 1e-6f) continue;
-    const Vec3 centre = o.Position();
-    const float t = Dot(centre - origin, normal) / facing;
-    if (!(t >= 0) || t > best) continue;
-    const Vec3 local = rot.Conjugate() * (origin + dir * t - centre);
-    const Vec3 scale = o.LossyScale();
-    if (std::fabs(local.x) > 0.5f * p->size().x * std::fabs(scale.x) ||
-        std::fabs(local.y) > 0.5f * p->size().y * std::fabs(scale.y))
-      continue;
     found = true;
     best = t;
     if (hit) *hit = {const_cast<SceneObject*>(&o), t, origin + dir * t};
@@ -215,9 +206,7 @@ void Engine::Destroy(SceneObject* obj) {
   dead.clear();
 }
 
-Value Engine::RefValue(const SceneObject* obj) const {
-  return obj ? Value::String(PathOf(obj)) : Value::Null();
-}
+Value Engine::RefValue(const SceneObject* obj) const { return PathValue(obj); }
 
 SceneObject* Engine::FindByPath(const std::string& path) const {
   std::vector<std::string> parts;

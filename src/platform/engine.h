@@ -99,9 +99,10 @@ class Engine {
   };
   // The nearest panel (a ray target on a layer of `layerMask`, on an active object, whose groups
   // block rays and do not hide it) that the ray from `origin` along `direction` meets within
-  // `maxDistance`, from either side.
+  // `maxDistance`: from either side as a physics cast, or with `frontOnly` from the side its
+  // reader sees, as ray pointers cast.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
-               RaycastHit* hit = nullptr) const;
+               RaycastHit* hit = nullptr, bool frontOnly = false) const;
   // The panels that ray casts test (registered by the panels themselves).
   void RegisterPanel(Component* panel) { panels_.emplace_back(panel); }
   const std::vector<Ref<Component>>& Panels() const { return panels_; }

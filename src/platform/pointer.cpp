@@ -66,27 +66,6 @@ Control* RayPointer::underRay() const { return underRay_.get(); }
 
 namespace {
 
-// Where a ray meets the front of a flat rectangle of `size` in `obj`'s x–y plane (the side a
-// reader looking along the object's +z axis sees): the distance along the ray and the point in
-// the object's own plane, in metres from its centre.
-bool HitsFront(const SceneObject& obj, Vec2 size, Vec3 origin, Vec3 dir, float* distance,
-               Vec2* local) {
-  const Quat rot = obj.Rotation();
-  const Vec3 normal = rot * Vec3::Forward();
-  const float facing = Dot(dir, normal);
-  if (!(facing > 1e-6f)) return false;
-  const Vec3 centre = obj.Position();
-  const float t = Dot(centre - origin, normal) / facing;
-  if (!(t >= 0)) return false;
-  const Vec3 p = rot.Conjugate() * (origin + dir * t - centre);
-  const Vec3 scale = obj.LossyScale();
-  const float hx = 0.5f * size.x * std::fabs(scale.x), hy = 0.5f * size.y * std::fabs(scale.y);
-  if (std::fabs(p.x) > hx || std::fabs(p.y) > hy) return false;
-  *distance = t;
-  *local = {scale.x != 0 ? p.x / scale.x : 0, scale.y != 0 ? p.y / scale.y : 0};
-  return true;
-}
-
 // The nearest control on `panel`'s object or below whose rectangle the ray meets; on equal
 // distances the later one (drawn over the earlier).
 void NearestControl(const SceneObject& o, Vec3 origin, Vec3 dir, Control** best, float* bestT,
@@ -97,7 +76,7 @@ void NearestControl(const SceneObject& o, Vec3 origin, Vec3 dir, Control** best,
     if (!control) continue;
     float t;
     Vec2 local;
-    if (HitsFront(o, control->size(), origin, dir, &t, &local) && t <= *bestT) {
+    if (RayMeetsRect(o, control->size(), origin, dir, true, &t, &local) && t <= *bestT) {
       *best = control;
       *bestT = t;
       *bestLocal = local;
@@ -115,28 +94,14 @@ void RayPointer::Cast() {
   const Vec3 origin = self.Position();
   const Vec3 dir = self.Forward();
   // The nearest panel whose front the ray meets, among those the ray can stop at.
-  const Panel* panel = nullptr;
-  float panelT = maxLength;
-  for (const Ref<Component>& ref : engine().Panels()) {
-    const auto* p = static_cast<const Panel*>(ref.get());
-    if (!p || !p->enabled || !p->raycastTarget() || !(layerMask & (1 << (p->layer() & 31))))
-      continue;
-    const SceneObject& po = p->object();
-    if (!po.ActiveInHierarchy()) continue;
-    float t;
-    Vec2 local;
-    if (!HitsFront(po, p->size(), origin, dir, &t, &local) || t > panelT) continue;
-    const GroupState g = GroupStateAt(po);
-    if (!g.blocksRaycasts || !(g.alpha > 0)) continue;
-    panel = p;
-    panelT = t;
-  }
-  end_ = origin + dir * panelT;
+  Engine::RaycastHit hit;
+  const bool onPanel = engine().Raycast(origin, dir, maxLength, layerMask, &hit, true);
+  end_ = onPanel ? hit.point : origin + dir * maxLength;
   Control* under = nullptr;
   Vec2 local;
-  if (panel) {
+  if (onPanel) {
     float t = std::numeric_limits<float>::infinity();
-    NearestControl(panel->object(), origin, dir, &under, &t, &local);
+    NearestControl(*hit.object, origin, dir, &under, &t, &local);
   }
   underRay_ = under;
   Control* target = uiInteraction_ && under && under->Reachable() ? under : nullptr;
@@ -150,7 +115,7 @@ void RayPointer::Cast() {
     Vec2 at;
     if (!uiInteraction_ || !h.Get(kPrimaryIndexTrigger, hand) || !d->Reachable()) {
       dragging_ = nullptr;
-    } else if (HitsFront(d->object(), {1e9f, 1e9f}, origin, dir, &t, &at)) {
+    } else if (RayMeetsRect(d->object(), {1e9f, 1e9f}, origin, dir, true, &t, &at)) {
       d->DragTo(at);
     }
   }

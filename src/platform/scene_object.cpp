@@ -225,30 +225,29 @@ void SceneObject::SetRotation(Quat q) {
 }
 
 void SceneObject::SetPoseSlow(Vec3 p, Quat q) {
-  if (parent_) {
-    parent_->UpdateWorld();
-    const Quat& pr = parent_->worldRotation_;
-    const Vec3& ps = parent_->worldScale_;
-    if (parent_->PlainWorld()) {
-      // The common case (marks under an unturned tape): no rotation to undo.
-      localPosition_ = p - parent_->worldPosition_;
-      localRotation_ = q;
-    } else {
+  if (parent_) parent_->UpdateWorld();
+  if (parent_ && parent_->PlainWorld()) {
+    // The common case (marks under an unturned tape): no rotation to undo.
+    PoseUnderPlainParent(p, q);
+  } else {
+    if (parent_) {
+      const Quat& pr = parent_->worldRotation_;
+      const Vec3& ps = parent_->worldScale_;
       Vec3 d = pr.Conjugate() * (p - parent_->worldPosition_);
       localPosition_ = {SafeDiv(d.x, ps.x), SafeDiv(d.y, ps.y), SafeDiv(d.z, ps.z)};
       localRotation_ = (pr.Conjugate() * q).Normalized();
+      worldScale_ = Scale(ps, localScale_);
+    } else {
+      localPosition_ = p;
+      localRotation_ = q;
+      worldScale_ = localScale_;
     }
-    worldScale_ = Scale(ps, localScale_);
-  } else {
-    localPosition_ = p;
-    localRotation_ = q;
-    worldScale_ = localScale_;
+    // Keep the exact world values the caller set; children derive from them.
+    worldPosition_ = p;
+    worldRotation_ = q;
+    worldDirty_ = false;
+    plainKnown_ = false;
   }
-  // Keep the exact world values the caller set; children derive from them.
-  worldPosition_ = p;
-  worldRotation_ = q;
-  worldDirty_ = false;
-  plainKnown_ = false;
   if (parent_) parent_->childrenDirty_ = false;
   Touch(kJournalMoved);
   InvalidateChildren();

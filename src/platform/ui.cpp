@@ -55,6 +55,24 @@ GroupState GroupStateAt(const SceneObject& obj) {
   return s;
 }
 
+bool RayMeetsRect(const SceneObject& obj, Vec2 size, Vec3 origin, Vec3 dir, bool frontOnly,
+                  float* distance, Vec2* local) {
+  const Quat rot = obj.Rotation();
+  const Vec3 normal = rot * Vec3::Forward();
+  const float facing = Dot(dir, normal);
+  if (frontOnly ? !(facing > 1e-6f) : !(std::fabs(facing) >= 1e-6f)) return false;
+  const Vec3 centre = obj.Position();
+  const float t = Dot(centre - origin, normal) / facing;
+  if (!(t >= 0)) return false;
+  const Vec3 p = rot.Conjugate() * (origin + dir * t - centre);
+  const Vec3 scale = obj.LossyScale();
+  const float hx = 0.5f * size.x * std::fabs(scale.x), hy = 0.5f * size.y * std::fabs(scale.y);
+  if (std::fabs(p.x) > hx || std::fabs(p.y) > hy) return false;
+  *distance = t;
+  *local = {scale.x != 0 ? p.x / scale.x : 0, scale.y != 0 ? p.y / scale.y : 0};
+  return true;
+}
+
 // --- bindings of controls ---
 
 namespace {
@@ -222,16 +240,7 @@ void ColorPicker::SetColor(Color c, bool firstRun, bool picker, bool sliders, bo
   if (picker)
     if (Image* s = swatch.get()) s->SetColor(c);
   if (hex)
-    if (TextLabel* t = hexText.get()) {
-      auto byte = [](float v) {
-        const float x = std::round((std::isnan(v) ? 0 : v) * 255.0f);
-        return static_cast<int>(x < 0 ? 0 : (x > 255 ? 255 : x));
-      };
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b),
-                    byte(c.a));
-      t->SetText(buf);
-    }
+    if (TextLabel* t = hexText.get()) t->SetText("#" + ColorHex(c.r, c.g, c.b, c.a));
   if (!firstRun) Announce();
 }
 

@@ -65,6 +65,13 @@ class PanelGroup : public Component {
   bool blocksRaycasts_ = true;
 };
 
+// Where a ray from `origin` along the unit `dir` meets a flat rectangle of `size` (metres,
+// centred) in `obj`'s x–y plane: the distance along the ray and the point in the object's own
+// plane, in metres from its centre. With `frontOnly`, only from the side a reader looking along
+// the object's +z axis sees (as pointers press); otherwise from either side (a flat collider).
+bool RayMeetsRect(const SceneObject& obj, Vec2 size, Vec3 origin, Vec3 dir, bool frontOnly,
+                  float* distance, Vec2* local);
+
 // The groups' combined effect at an object (its own groups and its ancestors').
 struct GroupState {
   float alpha = 1;
