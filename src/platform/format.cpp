@@ -79,4 +79,21 @@ std::string FormatFloat(float v) { return FormatSignificant(static_cast<double>(
 
 std::string BoolText(bool b) { return b ? "True" : "False"; }
 
+void AppendColorHex(float r, float g, float b, float a, std::string& out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (float v : {r, g, b, a}) {
+    const double x = std::isnan(v) ? 0.0 : std::round(static_cast<double>(v) * 255.0);
+    const int byte = x < 0 ? 0 : (x > 255 ? 255 : static_cast<int>(x));
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+  }
+}
+
+std::string ColorHex(float r, float g, float b, float a) {
+  std::string out;
+  out.reserve(8);
+  AppendColorHex(r, g, b, a, out);
+  return out;
+}
+
 }  // namespace hs

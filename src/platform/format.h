@@ -38,6 +38,12 @@ inline std::string FormatRounded(double v, int decimals, char sep) {
 // FormatGeneral.
 std::string FormatFloat(float v);
 
+// A colour as eight upper-case hexadecimal digits, red, green, blue, alpha: each component
+// multiplied by 255, rounded to the nearest whole number and clamped to 0..255 (NaN counts as
+// 0). (1, 0, 0, 1) -> "FF0000FF". `AppendColorHex` adds them to `out`.
+std::string ColorHex(float r, float g, float b, float a);
+void AppendColorHex(float r, float g, float b, float a, std::string& out);
+
 // "True" or "False", as booleans appear in debug texts.
 std::string BoolText(bool b);
 

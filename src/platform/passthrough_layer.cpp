@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/format.h"
+
 namespace hs {
 
 namespace {
@@ -34,21 +36,9 @@ void PassthroughLayer::Declare(ClassBuilder<PassthroughLayer>& c) {
 PassthroughLayer::PassthroughLayer() : map_(GreyRamp()) {}
 
 std::string PassthroughLayer::ColorMapHex() const {
-  static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(256 * 8);
-  auto byte = [&out](float v) {
-    const float x = std::round(Clamp01(std::isnan(v) ? 0 : v) * 255.0f);
-    const int b = static_cast<int>(x);
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  };
-  for (const Color& c : map_) {
-    byte(c.r);
-    byte(c.g);
-    byte(c.b);
-    byte(c.a);
-  }
+  for (const Color& c : map_) AppendColorHex(c.r, c.g, c.b, c.a, out);
   return out;
 }
 

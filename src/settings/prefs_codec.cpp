@@ -1,20 +1,14 @@
 #include "settings/prefs_codec.h"
 
+#include "platform/format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace hs::prefs {
 
-std::string EncodeColor(Color c) {
-  auto byte = [](float v) {
-    long r = std::lround(static_cast<double>(v) * 255.0);
-    return static_cast<unsigned>(std::clamp<long>(r, 0, 255));
-  };
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-  return buf;
-}
+std::string EncodeColor(Color c) { return ColorHex(c.r, c.g, c.b, c.a); }
 
 std::optional<Color> ParseHtmlColor(const std::string& text) {
   if (text.empty() || text[0] != '#') return std::nullopt;
