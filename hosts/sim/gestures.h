@@ -1,10 +1,8 @@
 // A user's hand at a control, for the click and slide events of a session script.
 //
-// The controller is put 0.3 m in front of the control (on its reader's side), its ray pointing
-// at the control's centre (a slider: at the point of its track that stands for the value), and
-// held there 0.1 s so that the pointers settle; then its index trigger goes down and stays down
-// for 0.1 s more, after which the trigger is released and the controller returns to the pose it
-// had. Nothing else is faked: when the press lands on something else or nothing, one warning
+// The controller is aimed at the control (see common/aim.h) and held there 0.1 s so that the
+// pointers settle; then its index trigger goes down and stays down for 0.1 s more, after which
+// the trigger is released and the controller returns to the pose it had. Nothing else is faked: when the press lands on something else or nothing, one warning
 // line names the control and why.
 #pragma once
 
@@ -14,7 +12,7 @@
 
 #include "platform/handle.h"
 #include "platform/headset.h"
-#include "sim/session.h"
+#include "common/session.h"
 
 namespace hs {
 
@@ -46,7 +44,6 @@ class Gestures {
     Ref<Control> control;
     Ref<RayPointer> pointer;
   };
-  RayPointer* PointerOf(Hand hand) const;
   void Warn(const SessionEvent& ev, const std::string& why) const;
 
   App& app_;

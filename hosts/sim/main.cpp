@@ -12,8 +12,9 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "sim/runner.h"
-#include "sim/session.h"
-#include "sim/strict_json.h"
+#include "common/session.h"
+#include "common/session_checks.h"
+#include "common/strict_json.h"
 
 namespace {
 

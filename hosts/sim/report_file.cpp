@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "sim/strict_json.h"
+#include "common/strict_json.h"
 
 namespace hs {
 namespace {

@@ -18,11 +18,12 @@
 #include "platform/ui.h"
 #include "platform/visuals.h"
 #include "sim/file_store.h"
-#include "sim/json_value.h"
+#include "common/json_value.h"
+#include "common/session_checks.h"
 #include "sim/gestures.h"
 #include "sim/report_file.h"
 #include "sim/reporter.h"
-#include "sim/strict_json.h"
+#include "common/strict_json.h"
 
 namespace hs {
 
@@ -32,12 +33,6 @@ using ojson = nlohmann::ordered_json;
 
 // The most frames a run within the session limits can have (a day at the highest frame rate).
 constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxRunSeconds * kMaxFrameRate);
-
-// The registry of a scene built only to read its bindings (for checking scripts and listing).
-struct RegistryOnly {
-  Engine engine;
-  std::unique_ptr<App> app = BuildApp(engine);
-};
 
 Hand HandOf(const std::string& device) { return device.rfind("left", 0) == 0 ? Hand::Left : Hand::Right; }
 
@@ -87,61 +82,6 @@ std::string Fixed(double t) {
 
 }  // namespace
 
-ControlCheck ControlsCheck() {
-  auto scene = std::make_shared<RegistryOnly>();
-  return [scene](const std::string& path) -> std::optional<ControlFacts> {
-    const SceneObject* o = scene->engine.FindByPath(path);
-    if (!o) return std::nullopt;
-    for (const auto& c : o->Components()) {
-      const auto* control = dynamic_cast<const Control*>(c.get());
-      if (!control) continue;
-      ControlFacts f{control->Kind()};
-      if (const auto* s = dynamic_cast<const Slider*>(control)) {
-        f.min = s->minValue();
-        f.max = s->maxValue();
-      }
-      return f;
-    }
-    return std::nullopt;
-  };
-}
-
-BindingCheck RegistryCheck() {
-  auto registry = std::make_shared<RegistryOnly>();
-  return [registry](const std::string& name, const std::vector<nlohmann::json>& args,
-                    std::string* reason) {
-    const Bindings::Binding* b = registry->app->bindings.Find(name);
-    if (!b) {
-      *reason = "unknown binding " + Quoted(name);
-      return false;
-    }
-    // A number must fit the parameter it is for, or the store could not keep it later.
-    for (size_t i = 0; i < args.size() && i < b->params.size(); ++i) {
-      const nlohmann::json& a = args[i];
-      if (!a.is_number()) continue;
-      const std::string which = "argument " + std::to_string(i + 1) + " of " + Bindings::Signature(*b);
-      if (b->params[i] == ArgType::Float && !FitsFloat(a)) {
-        *reason = which + " is outside the 32-bit float range";
-        return false;
-      }
-      if (b->params[i] == ArgType::Int && a.is_number_integer() && !FitsInt32(a)) {
-        *reason = which + " is a whole number outside 32 bits";
-        return false;
-      }
-      if (!FitsFloat(a)) {  // fits no parameter and has no argument form
-        *reason = which + " must be " + ArgTypeName(b->params[i]);
-        return false;
-      }
-    }
-    auto converted = ArgsFromJson(args);
-    if (!converted) {
-      *reason = "arguments must be booleans, numbers or texts";
-      return false;
-    }
-    return Bindings::Fits(*b, *converted, reason);
-  };
-}
-
 ojson Dump(const App& app, const std::string& label) { return ToJson(DumpView(app, label)); }
 
 int RunSession(const Session& s, const RunOptions& opt) {
@@ -175,25 +115,8 @@ int RunSession(const Session& s, const RunOptions& opt) {
     err << "handspan-sim: " << storeWarning << "\n";
     dev.log.Write(storeWarning);
   }
-  dev.batteryLevel = s.device.battery;
-  dev.name = s.device.name;
-  dev.developmentBuild = s.device.developmentBuild;
-  dev.decimalSeparator = s.device.decimalSeparator;
-  auto network = [](DeviceFacts::Network n) {
-    switch (n) {
-      case DeviceFacts::Network::kNone: return NetworkReachability::NotReachable;
-      case DeviceFacts::Network::kCarrier: return NetworkReachability::ViaCarrier;
-      case DeviceFacts::Network::kLan: return NetworkReachability::ViaLocalAreaNetwork;
-    }
-    return NetworkReachability::ViaLocalAreaNetwork;
-  };
-  dev.network = network(s.device.network);
+  ApplyDeviceFacts(s.device, engine);
   Headset& headset = engine.headset();
-  switch (s.device.handedness) {
-    case DeviceFacts::Handedness::kRight: headset.dominantHand = Handedness::Right; break;
-    case DeviceFacts::Handedness::kLeft: headset.dominantHand = Handedness::Left; break;
-    case DeviceFacts::Handedness::kNone: headset.dominantHand = Handedness::None; break;
-  }
 
   // The report file is made before the run, so that a report that cannot be written is known
   // before any time is spent; without one no dump is built at all.
@@ -282,7 +205,7 @@ int RunSession(const Session& s, const RunOptions& opt) {
           break;
         }
         case SessionEvent::Kind::kHandTracking: headset.handTracking = ev.handTracking; break;
-        case SessionEvent::Kind::kNetwork: dev.network = network(ev.network); break;
+        case SessionEvent::Kind::kNetwork: dev.network = ReachabilityOf(ev.network); break;
         case SessionEvent::Kind::kDump: dumpLabels.push_back(ev.dump); break;
         case SessionEvent::Kind::kClick:
         case SessionEvent::Kind::kSlide: {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "sim/session.h"
+#include "common/session.h"
 
 namespace hs {
 
@@ -38,11 +38,6 @@ constexpr int kExitSignalBase = 128;  // + N: signal N stopped the run (130 SIGI
 
 // Runs the session; one of the exit statuses above.
 int RunSession(const Session& session, const RunOptions& options);
-
-// The binding check that refuses unknown bindings and arguments that do not fit.
-BindingCheck RegistryCheck();
-// The check that refuses a control path that names no control of the scene.
-ControlCheck ControlsCheck();
 
 // The dump of the scene at this frame, as the report holds it.
 nlohmann::ordered_json Dump(const App& app, const std::string& label);

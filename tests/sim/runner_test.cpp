@@ -1,4 +1,5 @@
 #include "sim/runner.h"
+#include "common/session_checks.h"
 
 #include <gtest/gtest.h>
 

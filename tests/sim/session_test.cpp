@@ -1,4 +1,4 @@
-#include "sim/session.h"
+#include "common/session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "sim/strict_json.h"
+#include "common/strict_json.h"
 
 namespace hs {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/strict_json.h"
+#include "common/strict_json.h"
 
 #include <algorithm>
 #include <cstdint>

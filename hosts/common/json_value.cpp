@@ -1,4 +1,4 @@
-#include "sim/json_value.h"
+#include "common/json_value.h"
 
 #include <cmath>
 #include <limits>

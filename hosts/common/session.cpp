@@ -1,4 +1,4 @@
-#include "sim/session.h"
+#include "common/session.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "platform/format.h"
-#include "sim/json_value.h"
-#include "sim/strict_json.h"
+#include "common/json_value.h"
+#include "common/strict_json.h"
 
 namespace hs {
 namespace {

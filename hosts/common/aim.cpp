@@ -1,0 +1,96 @@
+#include "common/aim.h"
+
+#include "app/app.h"
+#include "platform/describe.h"
+#include "platform/engine.h"
+#include "platform/pointer.h"
+#include "platform/tracked_anchor.h"
+#include "platform/ui.h"
+
+namespace hs {
+
+namespace {
+
+constexpr float kDistance = 0.3f;  // metres in front of the control
+
+// The controller anchor a pointer rides on (an ancestor following a controller).
+const SceneObject* ControllerOf(const SceneObject& pointer, Hand hand) {
+  const TrackedSource want =
+      hand == Hand::Left ? TrackedSource::LeftController : TrackedSource::RightController;
+  for (const SceneObject* o = &pointer; o; o = o->Parent())
+    if (const auto* a = o->GetComponent<TrackedAnchor>())
+      if (a->source == want) return o;
+  return nullptr;
+}
+
+}  // namespace
+
+RayPointer* PointerOf(App& app, Hand hand) {
+  RayPointer* found = nullptr;
+  ForEachObject(*app.engine, [&](const SceneObject& o) {
+    if (found) return;
+    if (auto* p = o.GetComponent<RayPointer>())
+      if (p->hand == hand) found = p;
+  });
+  return found;
+}
+
+std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why) {
+  Engine& e = *app.engine;
+  const bool right = ev.with.empty() ? app.DominantHandRight() : ev.with == "right";
+  const Hand hand = right ? Hand::Right : Hand::Left;
+  SceneObject* obj = e.FindByPath(ev.control);
+  Control* control = nullptr;
+  if (obj)
+    for (const auto& c : obj->Components())
+      if ((control = dynamic_cast<Control*>(c.get()))) break;
+  RayPointer* pointer = PointerOf(app, hand);
+  const SceneObject* controller = pointer ? ControllerOf(pointer->object(), hand) : nullptr;
+  if (!control) {
+    *why = "the control is gone";
+    return std::nullopt;
+  }
+  if (!pointer || !controller) {
+    *why = std::string("the ") + (right ? "right" : "left") + " controller has no ray pointer";
+    return std::nullopt;
+  }
+  // Where the ray must point: the centre, or the slider's point for the value.
+  Vec3 local{0, 0, 0};
+  if (ev.kind == SessionEvent::Kind::kSlide)
+    if (auto* s = dynamic_cast<Slider*>(control)) local.x = s->TrackX(ev.value);
+  const SceneObject& c = control->object();
+  const Vec3 aim = c.TransformPoint(local);
+  const Vec3 normal = c.Forward();
+  const Quat pointRot = Quat::LookRotation(normal, c.Up());
+  const Vec3 pointPos = aim - normal * kDistance;
+  // The controller pose that puts the pointer there, whatever the pointer's offset on it.
+  const Quat cr = controller->Rotation(), pr = pointer->object().Rotation();
+  const Quat offsetRot = (cr.Conjugate() * pr).Normalized();
+  const Vec3 offsetPos = cr.Conjugate() * (pointer->object().Position() - controller->Position());
+  Aim a;
+  a.hand = hand;
+  a.control = control;
+  a.pointer = pointer;
+  a.controller.rotation = (pointRot * offsetRot.Conjugate()).Normalized();
+  a.controller.position = pointPos - a.controller.rotation * offsetPos;
+  return a;
+}
+
+std::string WhyMissed(const RayPointer* p, const Control* c, Hand hand) {
+  if (!p || !c) return "the control or the pointer is gone";
+  if (p->target() == c) return {};
+  std::string why;
+  if (!p->uiInteraction()) {
+    why = std::string("the ") + (hand == Hand::Right ? "right" : "left") +
+          " pointer's UI interaction is off";
+  } else if (!c->Reachable(&why)) {
+    // `why` says it
+  } else if (const Control* other = p->underRay(); other && other != c) {
+    why = "another control is in front of it (" + other->object().Path() + ")";
+  } else {
+    why = "it is not under the ray (no panel that blocks rays shows it there)";
+  }
+  return why;
+}
+
+}  // namespace hs

@@ -1,0 +1,103 @@
+#include "common/session_checks.h"
+
+#include <memory>
+#include <optional>
+
+#include "app/app.h"
+#include "common/json_value.h"
+#include "common/strict_json.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace hs {
+
+namespace {
+
+// The registry of a scene built only to read its bindings (for checking scripts and listing).
+struct RegistryOnly {
+  Engine engine;
+  std::unique_ptr<App> app = BuildApp(engine);
+};
+
+}  // namespace
+
+ControlCheck ControlsCheck() {
+  auto scene = std::make_shared<RegistryOnly>();
+  return [scene](const std::string& path) -> std::optional<ControlFacts> {
+    const SceneObject* o = scene->engine.FindByPath(path);
+    if (!o) return std::nullopt;
+    for (const auto& c : o->Components()) {
+      const auto* control = dynamic_cast<const Control*>(c.get());
+      if (!control) continue;
+      ControlFacts f{control->Kind()};
+      if (const auto* s = dynamic_cast<const Slider*>(control)) {
+        f.min = s->minValue();
+        f.max = s->maxValue();
+      }
+      return f;
+    }
+    return std::nullopt;
+  };
+}
+
+BindingCheck RegistryCheck() {
+  auto registry = std::make_shared<RegistryOnly>();
+  return [registry](const std::string& name, const std::vector<nlohmann::json>& args,
+                    std::string* reason) {
+    const Bindings::Binding* b = registry->app->bindings.Find(name);
+    if (!b) {
+      *reason = "unknown binding " + Quoted(name);
+      return false;
+    }
+    // A number must fit the parameter it is for, or the store could not keep it later.
+    for (size_t i = 0; i < args.size() && i < b->params.size(); ++i) {
+      const nlohmann::json& a = args[i];
+      if (!a.is_number()) continue;
+      const std::string which = "argument " + std::to_string(i + 1) + " of " + Bindings::Signature(*b);
+      if (b->params[i] == ArgType::Float && !FitsFloat(a)) {
+        *reason = which + " is outside the 32-bit float range";
+        return false;
+      }
+      if (b->params[i] == ArgType::Int && a.is_number_integer() && !FitsInt32(a)) {
+        *reason = which + " is a whole number outside 32 bits";
+        return false;
+      }
+      if (!FitsFloat(a)) {  // fits no parameter and has no argument form
+        *reason = which + " must be " + ArgTypeName(b->params[i]);
+        return false;
+      }
+    }
+    auto converted = ArgsFromJson(args);
+    if (!converted) {
+      *reason = "arguments must be booleans, numbers or texts";
+      return false;
+    }
+    return Bindings::Fits(*b, *converted, reason);
+  };
+}
+
+NetworkReachability ReachabilityOf(DeviceFacts::Network n) {
+  switch (n) {
+    case DeviceFacts::Network::kNone: return NetworkReachability::NotReachable;
+    case DeviceFacts::Network::kCarrier: return NetworkReachability::ViaCarrier;
+    case DeviceFacts::Network::kLan: return NetworkReachability::ViaLocalAreaNetwork;
+  }
+  return NetworkReachability::ViaLocalAreaNetwork;
+}
+
+void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine) {
+  Device& dev = engine.device();
+  Headset& headset = engine.headset();
+  dev.batteryLevel = facts.battery;
+  dev.name = facts.name;
+  dev.developmentBuild = facts.developmentBuild;
+  dev.decimalSeparator = facts.decimalSeparator;
+  dev.network = ReachabilityOf(facts.network);
+  switch (facts.handedness) {
+    case DeviceFacts::Handedness::kRight: headset.dominantHand = Handedness::Right; break;
+    case DeviceFacts::Handedness::kLeft: headset.dominantHand = Handedness::Left; break;
+    case DeviceFacts::Handedness::kNone: headset.dominantHand = Handedness::None; break;
+  }
+}
+
+}  // namespace hs
