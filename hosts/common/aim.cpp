@@ -64,9 +64,10 @@ std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why) {
   const Quat pointRot = Quat::LookRotation(normal, c.Up());
   const Vec3 pointPos = aim - normal * kDistance;
   // The controller pose that puts the pointer there, whatever the pointer's offset on it.
-  const Quat cr = controller->Rotation(), pr = pointer->object().Rotation();
+  const Pose ray = pointer->RayPose();
+  const Quat cr = controller->Rotation(), pr = ray.rotation;
   const Quat offsetRot = (cr.Conjugate() * pr).Normalized();
-  const Vec3 offsetPos = cr.Conjugate() * (pointer->object().Position() - controller->Position());
+  const Vec3 offsetPos = cr.Conjugate() * (ray.position - controller->Position());
   Aim a;
   a.hand = hand;
   a.control = control;

@@ -32,6 +32,10 @@ struct ControllerState {
   Pose pose;
   uint32_t down = 0;  // buttons that went down this frame
   uint32_t held = 0;  // buttons held down now
+  // Where the controller points from, in the controller's frame. A runtime that reports a
+  // pointing pose apart from the grip pose gives it here; it is the controller's origin and
+  // forward axis otherwise.
+  Pose rayOffset{{0, 0, 0}, Quat::Identity()};
 };
 
 class Headset {

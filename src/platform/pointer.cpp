@@ -89,10 +89,17 @@ void NearestControl(const SceneObject& o, Vec3 origin, Vec3 dir, Control** best,
 
 Ref<Control> RayPointer::targetRef() const { return target_; }
 
-void RayPointer::Cast() {
+Pose RayPointer::RayPose() const {
   const SceneObject& self = object();
-  const Vec3 origin = self.Position();
-  const Vec3 dir = self.Forward();
+  const Pose& offset = engine().headset().Controller(hand).rayOffset;
+  const Quat r = self.Rotation();
+  return {self.Position() + r * offset.position, (r * offset.rotation).Normalized()};
+}
+
+void RayPointer::Cast() {
+  const Pose ray = RayPose();
+  const Vec3 origin = ray.position;
+  const Vec3 dir = ray.rotation * Vec3::Forward();
   // The nearest panel whose front the ray meets, among those the ray can stop at.
   Engine::RaycastHit hit;
   const bool onPanel = engine().Raycast(origin, dir, maxLength, layerMask, &hit, true);

@@ -68,6 +68,9 @@ class RayPointer : public Component {
   Control* underRay() const;
   Vec3 end() const { return end_; }
 
+  // Where the ray starts and points (along its forward axis): the pointer's object moved by
+  // its controller's ray offset.
+  Pose RayPose() const;
   // The pointer step (called by the engine).
   void Cast();
 

@@ -123,6 +123,22 @@ TEST_F(PanelScene, TheReticleShowsExactlyWhileTheRayMeetsAReachableControl) {
   }
 }
 
+// A runtime that reports a pointing pose apart from the grip: the ray starts and points where
+// the offset says, not along the controller's own axis.
+TEST_F(PanelScene, TheRayFollowsTheControllersRayOffset) {
+  hand->SetPose({0.3f, 0, 0}, Quat::Identity());  // straight ahead of it: past the panel's side
+  e.Step(0.02);
+  EXPECT_EQ(pointer->target(), nullptr);
+  e.headset().Controller(Hand::Right).rayOffset = {{-0.3f, 0, 0}, Quat::Identity()};
+  e.Step(0.02);
+  EXPECT_EQ(pointer->target(), button);
+  EXPECT_EQ(pointer->RayPose().position, (Vec3{0, 0, 0}));
+  // Turned by the offset instead: from the controller's origin towards the button.
+  e.headset().Controller(Hand::Right).rayOffset = {{0, 0, 0}, Quat::LookRotation({-0.3f, 0, 1})};
+  e.Step(0.02);
+  EXPECT_EQ(pointer->target(), button);
+}
+
 TEST_F(PanelScene, ASliderTakesTheNearestWholePositionOnItsTrackAndFollowsADrag) {
   // The track runs from -0.1 (0) to 0.1 (5) at y = -0.1.
   EXPECT_FLOAT_EQ(slider->TrackX(5), 0.1f);
