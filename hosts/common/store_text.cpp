@@ -1,6 +1,6 @@
 #include "common/store_text.h"
 
-#include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,12 +31,13 @@ std::string FormatFloat(float v) {
   char buf[48];
   std::string text;
   for (int precision = 1; precision <= 9; ++precision) {
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
-                           std::chars_format::general, precision);
-    text.assign(buf, r.ptr);
-    double back = 0;
-    std::from_chars(text.data(), text.data() + text.size(), back);
-    std::optional<float> f = ToFloat(back);
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+    text = buf;
+    // Whatever decimal point the C locale uses, JSON's is "."; the JSON reader reads it back
+    // the same way in every locale.
+    for (char& c : text)
+      if (c == ',') c = '.';
+    std::optional<float> f = ToFloat(json::parse(text).get<double>());
     if (f && SameBits(*f, v)) break;
   }
   return text;

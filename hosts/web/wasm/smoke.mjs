@@ -4,21 +4,24 @@ const dir = new URL(`file://${(await import('path')).resolve(process.argv[2] || 
 const { default: createModule } = await import(new URL('handspan.mjs', dir));
 const wasmBinary = (await import('fs')).readFileSync(new URL('handspan.wasm', dir));
 const m = await createModule({ wasmBinary });
-m._hs_create();
-const input = () => new Float32Array(m.HEAPF32.buffer, m._hs_input(), 40);
+const cstr = (t) => { const n = m.lengthBytesUTF8(t) + 1; const p = m._malloc(n); m.stringToUTF8(t, p, n); return p; };
+let saved = null;
+m.handspanStoreWrite = (text) => { saved = text; return true; };
+m._hs_create(0);
+const input = () => new Float32Array(m.HEAPF32.buffer, m._hs_input(), 54);
 const setPose = (at, p, q = [0, 0, 0, 1]) => { const a = input(); a.set([...p, ...q], at); };
 setPose(0, [0, 1.6, 0]);
 setPose(7, [-0.2, 1.2, 0.3]);
-setPose(16, [0, 1, 0.5]);
+setPose(23, [0, 1, 0.5]);
 const changes = () => JSON.parse(m.UTF8ToString(m._hs_changes()));
 let first = changes();
 console.log('initial objects', first.created.length);
-const frame = (down = 0) => { input()[23] = down; m._hs_step(1 / 72); input()[23] = 0; return changes(); };
+const frame = (down = 0) => { input()[30] = down; m._hs_step(1 / 72); input()[30] = 0; return changes(); };
 let c = frame();
 console.log('frame 1: created', c.created.length, 'moved', c.moved.length, 'changed', c.changed.length);
 c = frame(8192);  // trigger on the right controller
 console.log('press: created', c.created.map(o => o.path).filter(p => p.endsWith('Tape')));
-setPose(16, [1.5, 1, 0.5]);
+setPose(23, [1.5, 1, 0.5]);
 c = frame();
 const label = c.changed.find(o => o.path === 'Tools/OneDimension/Tape/FrontCanvas/Label');
 console.log('stretched: label', label && label.label.text, 'marks created', c.created.filter(o => o.path.includes('Sections/Section')).length);
@@ -37,3 +40,11 @@ if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length
   console.error('the WebAssembly build does not measure as the native one');
   process.exit(1);
 }
+const call = (name, args) => m.UTF8ToString(m._hs_call(cstr(name), cstr(JSON.stringify(args))));
+console.log('call refused:', call('OneDimension.EnableMultiMeasuring', ['x']));
+console.log('call:', JSON.stringify(call('MenuScript.ChangeMeasuringMode', ['area'])), 'store saved', saved !== null && JSON.parse(saved).values.measuringMode);
+const session = JSON.parse(m.UTF8ToString(m._hs_session(cstr('{"events": [{"at": 1, "pose": {"right": {"position": [0, 1, 0.5], "euler": [0, 90, 0]}}}, {"at": 2, "click": "HandMenu/Canvas/Measure/Area"}]}'))));
+console.log('session', JSON.stringify(session.events));
+console.log('bad session', m.UTF8ToString(m._hs_session(cstr('{"events": [{"at": 1, "press": ["right.nose"]}]}'))));
+console.log('aim', m.UTF8ToString(m._hs_aim(cstr('HandMenu/Canvas/Measure/Area'), cstr(''), 0, 0)));
+m._hs_create(cstr('{"values": {"x": '));
