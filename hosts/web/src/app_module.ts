@@ -1,0 +1,189 @@
+// The app compiled to WebAssembly, behind a typed wrapper of its boundary (wasm/boundary.cpp).
+//
+// Poses cross the boundary in the app's frame: left-handed, y up, +z forward. WebXR's frame is
+// right-handed with -z forward; `toAppFrame` and `fromAppFrame` turn one into the other (a
+// mirror of z, so both directions are the same map).
+import type { ChangeSet } from './mirror/types';
+
+export type Vec3 = [number, number, number];
+export type Quat = [number, number, number, number];
+export interface Pose { position: Vec3; rotation: Quat; }
+
+export function mirrorZ(p: Pose): Pose {
+  return {
+    position: [p.position[0], p.position[1], -p.position[2]],
+    rotation: [-p.rotation[0], -p.rotation[1], p.rotation[2], p.rotation[3]],
+  };
+}
+export const toAppFrame = mirrorZ;
+export const fromAppFrame = mirrorZ;
+
+// Virtual-button mask values of the app.
+export const Button = {
+  one: 1,           // lower face button (A right, X left)
+  two: 2,           // upper face button (B right, Y left)
+  trigger: 8192,    // index trigger
+  grip: 16384,      // hand grip
+} as const;
+
+export type Hand = 'left' | 'right';
+
+// The input block's layout (floats).
+const HEAD = 0;
+const CONTROLLER = (hand: Hand) => (hand === 'left' ? 7 : 23);
+const HAND = (hand: Hand) => (hand === 'left' ? 39 : 46);
+const HAND_TRACKING = 53;
+const INPUT_FLOATS = 54;
+
+export interface ControllerInput {
+  grip: Pose;        // app frame
+  rayOffset: Pose;   // the pointing pose in the grip's frame (app frame conventions)
+  down: number;      // buttons that went down since the last step (mask)
+  held: number;      // buttons held now (mask)
+}
+
+export interface Aim { hand: Hand; position: Vec3; rotation: Quat; }
+
+interface EmscriptenModule {
+  HEAPF32: Float32Array;
+  UTF8ToString(ptr: number): string;
+  stringToUTF8(text: string, ptr: number, max: number): void;
+  lengthBytesUTF8(text: string): number;
+  _malloc(n: number): number;
+  _free(p: number): void;
+  _hs_create(store: number): number;
+  _hs_device(battery: number, name: number, network: number, separator: number): void;
+  _hs_input(): number;
+  _hs_step(dt: number): void;
+  _hs_changes(): number;
+  _hs_dump(label: number): number;
+  _hs_controls(): number;
+  _hs_call(name: number, args: number): number;
+  _hs_session(text: number): number;
+  _hs_session_device(text: number): void;
+  _hs_aim(path: number, withHand: number, slide: number, value: number): number;
+  _hs_missed(path: number, hand: number): number;
+  _hs_pick(path: number, r: number, g: number, b: number, a: number): number;
+  _hs_save(): number;
+}
+
+export type Network = 'none' | 'carrier' | 'lan';
+
+export class HandspanApp {
+  private constructor(private readonly m: EmscriptenModule) {}
+
+  // Loads the module from `baseUrl` (where handspan.mjs and handspan.wasm are served).
+  // `storeWrite` receives the store's whole text on every save; it returns whether it was kept.
+  static async load(baseUrl: URL, storeWrite: (text: string) => boolean): Promise<HandspanApp> {
+    const url = new URL('handspan.mjs', baseUrl).href;
+    const { default: create } = await import(/* @vite-ignore */ url);
+    const m = (await create({
+      handspanStoreWrite: storeWrite,
+      locateFile: (path: string) => new URL(path, baseUrl).href,
+    })) as EmscriptenModule;
+    return new HandspanApp(m);
+  }
+
+  // Runs `f` with the texts as C strings, freed afterwards.
+  private withTexts<T>(texts: (string | null)[], f: (ptrs: number[]) => T): T {
+    const ptrs = texts.map((t) => {
+      if (t === null) return 0;
+      const n = this.m.lengthBytesUTF8(t) + 1;
+      const p = this.m._malloc(n);
+      this.m.stringToUTF8(t, p, n);
+      return p;
+    });
+    try {
+      return f(ptrs);
+    } finally {
+      for (const p of ptrs) if (p) this.m._free(p);
+    }
+  }
+  private text(ptr: number): string { return this.m.UTF8ToString(ptr); }
+
+  // Builds the scene on the stored text; returns why that text could not be read ('' if it was).
+  create(storeText: string | null): string {
+    return this.withTexts([storeText], ([p]) => this.text(this.m._hs_create(p)));
+  }
+
+  // Device facts; undefined leaves a fact as it is.
+  setDevice(facts: { battery?: number; name?: string; network?: Network; decimalSeparator?: string }): void {
+    const network = facts.network === undefined ? -1 : { none: 0, carrier: 1, lan: 2 }[facts.network];
+    this.withTexts([facts.name ?? null, facts.decimalSeparator ?? null], ([name, sep]) =>
+      this.m._hs_device(facts.battery ?? -1, name, network, sep));
+  }
+
+  private input(): Float32Array { return new Float32Array(this.m.HEAPF32.buffer, this.m._hs_input(), INPUT_FLOATS); }
+
+  private static put(block: Float32Array, at: number, p: Pose): void {
+    block[at] = p.position[0]; block[at + 1] = p.position[1]; block[at + 2] = p.position[2];
+    block[at + 3] = p.rotation[0]; block[at + 4] = p.rotation[1]; block[at + 5] = p.rotation[2]; block[at + 6] = p.rotation[3];
+  }
+
+  setHead(p: Pose): void { HandspanApp.put(this.input(), HEAD, p); }
+  setController(hand: Hand, c: ControllerInput): void {
+    const block = this.input();
+    const at = CONTROLLER(hand);
+    HandspanApp.put(block, at, c.grip);
+    block[at + 7] = c.down;
+    block[at + 8] = c.held;
+    HandspanApp.put(block, at + 9, c.rayOffset);
+  }
+  setHand(hand: Hand, p: Pose): void { HandspanApp.put(this.input(), HAND(hand), p); }
+  setHandTracking(on: boolean): void { this.input()[HAND_TRACKING] = on ? 1 : 0; }
+
+  step(dt: number): void { this.m._hs_step(dt); }
+  changesText(): string { return this.text(this.m._hs_changes()); }
+  changes(): ChangeSet { return JSON.parse(this.changesText()) as ChangeSet; }
+  dump(label = ''): unknown { return this.withTexts([label], ([p]) => JSON.parse(this.text(this.m._hs_dump(p)))); }
+  controls(): { path: string; kind: string; binding: string; panel: string }[] {
+    return JSON.parse(this.text(this.m._hs_controls()));
+  }
+  // Calls a binding by name; '' or why it was refused.
+  call(name: string, args: unknown[] = []): string {
+    return this.withTexts([name, JSON.stringify(args)], ([n, a]) => this.text(this.m._hs_call(n, a)));
+  }
+  // A session script read and checked as the simulator does.
+  session(text: string): SessionScript | { error: string } {
+    return this.withTexts([text], ([p]) => JSON.parse(this.text(this.m._hs_session(p))));
+  }
+  applySessionDevice(device: SessionScript['device']): void {
+    this.withTexts([JSON.stringify(device)], ([p]) => this.m._hs_session_device(p));
+  }
+  aim(path: string, withHand: string, slide: boolean, value: number): Aim | { error: string } {
+    return this.withTexts([path, withHand], ([p, w]) => JSON.parse(this.text(this.m._hs_aim(p, w, slide ? 1 : 0, value))));
+  }
+  missed(path: string, hand: Hand): string {
+    return this.withTexts([path, hand], ([p, h]) => this.text(this.m._hs_missed(p, h)));
+  }
+  pick(path: string, c: [number, number, number, number]): string {
+    return this.withTexts([path], ([p]) => this.text(this.m._hs_pick(p, c[0], c[1], c[2], c[3])));
+  }
+  save(): string { return this.text(this.m._hs_save()); }
+}
+
+// A session script as hs_session returns it: events in time order, rotations as quaternions.
+export interface SessionEvent {
+  at: number;
+  index: number;
+  kind: 'pose' | 'press' | 'call' | 'handTracking' | 'network' | 'dump' | 'end' | 'click' | 'slide' | 'pick';
+  poses?: Record<string, { position: Vec3 | null; rotation: Quat | null }>;
+  over?: number;
+  buttons?: string[];
+  call?: string;
+  args?: unknown[];
+  handTracking?: boolean;
+  network?: Network;
+  dump?: string;
+  end?: 'normal' | 'crash';
+  control?: string;
+  with?: string;
+  value?: number;
+  color?: [number, number, number, number];
+}
+export interface SessionScript {
+  frameRate: number;
+  until: number;
+  device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
+  events: SessionEvent[];
+}

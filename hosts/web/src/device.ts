@@ -1,0 +1,44 @@
+// What the page can tell the app about the device: battery, name, reachability and the decimal
+// separator of the browser's language. Each fact is passed on when it changes.
+import type { HandspanApp, Network } from './app_module';
+
+interface BatteryManager extends EventTarget { level: number; }
+
+// A readable name for the device from the user agent.
+export function deviceName(ua: string = navigator.userAgent): string {
+  const quest = /Quest\s?(Pro|\d+S?)?/i.exec(ua);
+  if (quest) return quest[0].replace(/\s+/g, ' ');
+  if (/OculusBrowser/i.test(ua)) return 'Standalone Headset';
+  if (/Android/i.test(ua)) return 'Android Device';
+  if (/iPhone|iPad/i.test(ua)) return 'iOS Device';
+  if (/Macintosh/i.test(ua)) return 'Mac';
+  if (/Windows/i.test(ua)) return 'Windows PC';
+  if (/Linux/i.test(ua)) return 'Linux PC';
+  return 'Web Browser';
+}
+
+// The decimal separator the browser's language writes numbers with.
+export function decimalSeparator(locale?: string): string {
+  const parts = new Intl.NumberFormat(locale).formatToParts(1.5);
+  return parts.find((p) => p.type === 'decimal')?.value ?? '.';
+}
+
+export function network(): Network {
+  if (!navigator.onLine) return 'none';
+  const type = (navigator as Navigator & { connection?: { type?: string } }).connection?.type;
+  return type === 'cellular' ? 'carrier' : 'lan';
+}
+
+export function watchDevice(app: HandspanApp): void {
+  app.setDevice({ name: deviceName(), network: network(), decimalSeparator: decimalSeparator() });
+  const update = () => app.setDevice({ network: network() });
+  window.addEventListener('online', update);
+  window.addEventListener('offline', update);
+  const getBattery = (navigator as Navigator & { getBattery?: () => Promise<BatteryManager> }).getBattery;
+  if (getBattery) {
+    getBattery.call(navigator).then((b) => {
+      app.setDevice({ battery: b.level });
+      b.addEventListener('levelchange', () => app.setDevice({ battery: b.level }));
+    }).catch(() => { /* no battery facts: the app keeps its default */ });
+  }
+}

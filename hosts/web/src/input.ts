@@ -1,0 +1,86 @@
+// WebXR input to the app's input block: the viewer pose for the head; per hand the grip pose
+// for the controller, the target-ray pose (relative to the grip) for its ray, and the buttons of
+// the standard gamepad mapping; tracked hands' wrists when the session reports hand input.
+import { Button, HandspanApp, mirrorZ, type Hand, type Pose } from './app_module';
+
+// Standard-mapping gamepad buttons and the app's buttons they are.
+const BUTTONS: [index: number, mask: number][] = [
+  [0, Button.trigger],  // index trigger
+  [1, Button.grip],     // grip
+  [4, Button.one],      // lower face button (A / X)
+  [5, Button.two],      // upper face button (B / Y)
+];
+
+const IDENTITY: Pose = { position: [0, 0, 0], rotation: [0, 0, 0, 1] };
+
+function poseOf(t: XRRigidTransform): Pose {
+  const p = t.position, o = t.orientation;
+  return { position: [p.x, p.y, p.z], rotation: [o.x, o.y, o.z, o.w] };
+}
+
+// a⁻¹·b for rigid poses.
+function relative(a: Pose, b: Pose): Pose {
+  const [ax, ay, az, aw] = a.rotation;
+  const inv: [number, number, number, number] = [-ax, -ay, -az, aw];
+  const d: [number, number, number] = [b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]];
+  return { position: rotate(inv, d), rotation: multiply(inv, b.rotation) };
+}
+function multiply(a: number[], b: number[]): [number, number, number, number] {
+  const [ax, ay, az, aw] = a, [bx, by, bz, bw] = b;
+  return [
+    aw * bx + ax * bw + ay * bz - az * by,
+    aw * by - ax * bz + ay * bw + az * bx,
+    aw * bz + ax * by - ay * bx + az * bw,
+    aw * bw - ax * bx - ay * by - az * bz,
+  ];
+}
+function rotate(q: number[], v: number[]): [number, number, number] {
+  const r = multiply(multiply(q, [v[0], v[1], v[2], 0]), [-q[0], -q[1], -q[2], q[3]]);
+  return [r[0], r[1], r[2]];
+}
+
+export class XRInput {
+  private readonly held: Record<Hand, number> = { left: 0, right: 0 };
+  private readonly last: Record<Hand, { grip: Pose; rayOffset: Pose } | null> = { left: null, right: null };
+
+  // Reads one XR frame into the app's input block.
+  read(app: HandspanApp, frame: XRFrame, space: XRReferenceSpace): void {
+    const viewer = frame.getViewerPose(space);
+    if (viewer) app.setHead(mirrorZ(poseOf(viewer.transform)));
+    let hands = false;
+    const seen: Record<Hand, boolean> = { left: false, right: false };
+    for (const source of frame.session.inputSources) {
+      const hand = source.handedness;
+      if (hand !== 'left' && hand !== 'right') continue;
+      if (source.hand) {
+        hands = true;
+        const wrist = source.hand.get('wrist');
+        const joint = wrist && frame.getJointPose ? frame.getJointPose(wrist, space) : undefined;
+        if (joint) app.setHand(hand, mirrorZ(poseOf(joint.transform)));
+      }
+      if (source.hand) continue;  // a tracked hand is not a controller
+      seen[hand] = true;
+      const grip = source.gripSpace ? frame.getPose(source.gripSpace, space) : undefined;
+      const ray = frame.getPose(source.targetRaySpace, space);
+      const gripPose = grip ? poseOf(grip.transform) : ray ? poseOf(ray.transform) : null;
+      let held = 0;
+      const pad = source.gamepad;
+      if (pad) for (const [i, mask] of BUTTONS) if (pad.buttons[i]?.pressed) held |= mask;
+      const down = held & ~this.held[hand];
+      this.held[hand] = held;
+      if (!gripPose) continue;
+      const rayOffset = ray && grip ? relative(gripPose, poseOf(ray.transform)) : IDENTITY;
+      const last = { grip: mirrorZ(gripPose), rayOffset: mirrorZ(rayOffset) };
+      this.last[hand] = last;
+      app.setController(hand, { ...last, down, held });
+    }
+    // A controller that went away (put down, or hands tracked instead) holds nothing.
+    for (const hand of ['left', 'right'] as Hand[]) {
+      const last = this.last[hand];
+      if (seen[hand] || !this.held[hand]) continue;
+      this.held[hand] = 0;
+      if (last) app.setController(hand, { ...last, down: 0, held: 0 });
+    }
+    app.setHandTracking(hands);
+  }
+}

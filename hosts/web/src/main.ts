@@ -1,0 +1,173 @@
+// The browser host: loads the app (WebAssembly), steps it once per animation frame with the
+// frame's WebXR input, and mirrors what changed into a three.js scene. On a headset's browser
+// the session is a real immersive-AR one; elsewhere an emulated headset stands in.
+import * as THREE from 'three';
+import { HandspanApp, fromAppFrame } from './app_module';
+import { AudioOut } from './audio';
+import { watchDevice } from './device';
+import { XRInput } from './input';
+import { Mirror } from './mirror';
+import type { ChangeSet } from './mirror/types';
+import { installHook } from './hook';
+import { PageStore } from './store';
+import { setupXR, type PassthroughStyle, type XRHost } from './xr/setup';
+
+export type FramePhase = 'before' | 'after';
+export type FrameHook = (phase: FramePhase, dt: number) => void;
+
+// The costs of the last frames, for the benchmark: the WebAssembly step and the mirror.
+export class FrameStats {
+  readonly step: number[] = [];
+  readonly mirror: number[] = [];
+  record(step: number, mirror: number): void {
+    this.step.push(step);
+    this.mirror.push(mirror);
+    if (this.step.length > 4096) { this.step.splice(0, 2048); this.mirror.splice(0, 2048); }
+  }
+  clear(): void { this.step.length = 0; this.mirror.length = 0; }
+}
+
+export class Shell {
+  readonly scene = new THREE.Scene();
+  readonly camera = new THREE.PerspectiveCamera(70, 1, 0.01, 100);
+  readonly stats = new FrameStats();
+  private readonly hooks = new Set<FrameHook>();
+  private readonly input = new XRInput();
+  private lastTime: number | null = null;
+  private passthrough = '';
+
+  constructor(
+    readonly app: HandspanApp,
+    readonly renderer: THREE.WebGLRenderer,
+    readonly mirror: Mirror,
+    readonly audio: AudioOut,
+    readonly xr: XRHost,
+  ) {
+    this.scene.add(mirror.root);
+    this.scene.add(new THREE.HemisphereLight(0xffffff, 0x444444, 2.5));
+    const sun = new THREE.DirectionalLight(0xffffff, 1.5);
+    sun.position.set(1, 3, 2);
+    this.scene.add(sun);
+    // Outside a session the view stands where the headset rests.
+    const head = fromAppFrame({ position: [0, 1.6, 0], rotation: [0, 0, 0, 1] });
+    this.camera.position.set(...head.position);
+    this.camera.quaternion.set(...head.rotation);
+    this.resize();
+    window.addEventListener('resize', () => this.resize());
+  }
+
+  // Calls `hook` before and after every step of the app; returns what removes it.
+  onFrame(hook: FrameHook): () => void {
+    this.hooks.add(hook);
+    return () => this.hooks.delete(hook);
+  }
+
+  private resize(): void {
+    if (this.renderer.xr.isPresenting) return;
+    const w = window.innerWidth, h = window.innerHeight;
+    this.renderer.setSize(w, h, false);
+    this.camera.aspect = w / Math.max(1, h);
+    this.camera.updateProjectionMatrix();
+  }
+
+  start(): void {
+    this.renderer.setAnimationLoop((time, frame) => this.frame(time, frame));
+  }
+
+  private frame(time: number, frame?: XRFrame): void {
+    const dt = this.lastTime === null ? 1 / 72 : Math.min(Math.max((time - this.lastTime) / 1000, 0), 1);
+    this.lastTime = time;
+    const space = this.renderer.xr.getReferenceSpace();
+    if (frame && space) this.input.read(this.app, frame, space);
+    for (const h of this.hooks) h('before', dt);
+    const t0 = performance.now();
+    this.app.step(dt);
+    const changes = this.app.changes();
+    const t1 = performance.now();
+    this.take(changes);
+    this.mirror.update();
+    const t2 = performance.now();
+    this.stats.record(t1 - t0, t2 - t1);
+    for (const h of this.hooks) h('after', dt);
+    this.renderer.render(this.scene, this.camera);
+  }
+
+  // Hands what changed to the mirror, the sound and the camera view.
+  take(changes: ChangeSet): void {
+    for (const list of [changes.created, changes.changed]) {
+      for (const d of list) {
+        if (d.audio) this.audio.update(d);
+        if (d.passthrough) {
+          const text = JSON.stringify(d.passthrough);
+          if (text !== this.passthrough) {
+            this.passthrough = text;
+            this.xr.cameraView.apply(d.passthrough as PassthroughStyle);
+          }
+        }
+      }
+    }
+    for (const id of changes.destroyed) this.audio.remove(id);
+    this.mirror.apply(changes);
+  }
+}
+
+async function main(): Promise<void> {
+  const status = document.getElementById('status')!;
+  const notes = document.getElementById('notes')!;
+  const controls = document.getElementById('controls')!;
+  const say = (text: string) => { status.textContent = text; };
+  const note = (text: string) => {
+    if (notes.textContent?.includes(text)) return;
+    notes.textContent = notes.textContent ? `${notes.textContent} ${text}` : text;
+  };
+
+  const base = new URL('./', document.baseURI);
+  const store = new PageStore();
+  const app = await HandspanApp.load(base, (text) => store.write(text));
+  const stored = store.read();
+  const fault = app.create(stored);
+  if (fault && stored !== null) store.keepAside(stored, fault);
+  watchDevice(app);
+
+  const renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
+  renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
+  renderer.setClearColor(0x000000, 0);
+  renderer.domElement.className = 'handspan-view';
+  document.body.prepend(renderer.domElement);
+
+  const mirror = new Mirror(new THREE.Group(), { fontUrl: new URL('fonts/DejaVuSans.ttf', base).href });
+  const audio = new AudioOut(new URL('sounds/', base));
+  void audio.loadListing();
+  const xr = await setupXR(renderer, { container: controls, status: note });
+  const shell = new Shell(app, renderer, mirror, audio, xr);
+
+  // Sound may start only after a user gesture.
+  const unlock = () => {
+    audio.unlock();
+    if (audio.allowed) notes.textContent = (notes.textContent ?? '').replace(SOUND_NOTE, '').trim();
+  };
+  for (const e of ['pointerdown', 'keydown', 'touchend']) window.addEventListener(e, unlock, { capture: true });
+  xr.onSessionStart(() => { unlock(); say(xr.emulated ? 'Running on the emulated headset.' : 'Running.'); });
+  xr.onSessionEnd(() => { void app.save(); say('Session ended. Enter AR to go on.'); });
+  note(SOUND_NOTE);
+
+  // The app's writes become durable when the page goes to the background or away.
+  const save = () => {
+    const why = app.save();
+    if (why) console.warn(`Handspan: the preferences could not be saved: ${why}`);
+  };
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') save(); });
+  window.addEventListener('pagehide', save);
+
+  installHook(shell);
+  shell.start();
+  say(xr.emulated ? 'Ready: press Enter AR to start the emulated headset.' : 'Ready: press Enter AR and put on the headset.');
+}
+
+const SOUND_NOTE = 'Sound starts with your first click, tap or key.';
+
+main().catch((e) => {
+  console.error('Handspan could not start:', e);
+  const status = document.getElementById('status');
+  if (status) status.textContent = `Handspan could not start: ${e instanceof Error ? e.message : String(e)}`;
+});

@@ -1,0 +1,153 @@
+// Scripted control of the emulated headset, in WebXR's frame: right-handed, metres, the session's
+// 'local-floor' reference space (the emulator's global space: its local-floor space has no offset).
+//
+// How the emulator models inputs (read from its source):
+// - A controller's `position`/`quaternion` are its TARGET-RAY pose. Its grip space is a child of
+//   the target-ray space with a fixed per-hand offset from the controller profile
+//   (`gripOffsetMatrix`, in the ray's frame: the grip origin 5 cm behind the ray origin (+z),
+//   1.6 cm below it and 4 mm outwards, the grip turned about 45° about x and 7° about y), so
+//   `frame.getPose(gripSpace)` = target-ray pose × grip offset. To make the grip arrive as asked,
+//   the target-ray pose is set to grip × offset⁻¹.
+// - A tracked hand's `position`/`quaternion` are its target-ray pose too; the joints (wrist
+//   included) and the grip are children of it, their offsets taken from the hand pose ('default'
+//   relaxed, 'pinch', 'point'), blended towards 'pinch' by the pinch value and mirrored for the
+//   right hand. A wrist pose is set the same way: target ray = wrist × wrist offset⁻¹, using the
+//   wrist offset of the current hand shape (a later change of pinch moves the wrist with it).
+// - `device.primaryInputMode = 'hand' | 'controller'` switches between tracked hands and
+//   controllers; hands reach the page only when the session enabled 'hand-tracking'. The switch
+//   shows in the next frame's input sources (an 'inputsourceschange' event).
+// - Each frame the emulator copies position/quaternion into the spaces and applies button values
+//   set with `updateButtonValue`, before the page's frame callbacks; a trigger (or pinch) going
+//   above 0 then fires 'select' and 'selectstart' together, back to 0 fires 'selectend' (the
+//   squeeze likewise), and `pressed` is simply value > 0. These controls also write the spaces and button values at once, so a value set
+//   inside a frame callback is already in that frame's getPose()/gamepad, and one set between
+//   frames is in the next frame.
+// - While the developer UI is in its manual mode it writes the headset and controller poses every
+//   frame from its own mouse-driven rig; the first scripted change puts the device in its
+//   'programmatic' control mode (the UI then follows the device and shows that it is being
+//   driven) until `release()`.
+
+import { Matrix4, Quaternion, Vector3 } from 'three';
+import { P_SPACE } from 'iwer';
+import type { XRDevice } from 'iwer';
+
+export type Hand = 'left' | 'right';
+export type Vec3 = [number, number, number];
+export type Quat = [number, number, number, number];
+export type ControllerButton = 'trigger' | 'squeeze' | 'a-button' | 'x-button';
+
+export interface EmulatedControls {
+  setHeadPose(position: Vec3, quaternion: Quat): void;
+  /** The grip pose as WebXR will report it. */
+  setControllerPose(hand: Hand, position: Vec3, quaternion: Quat): void;
+  /** 0..1. 'a-button' is the right controller's lower face button, 'x-button' the left's; those two take 0 or 1 (≥ 0.5 counts as 1). */
+  setButton(hand: Hand, button: ControllerButton, value: number): void;
+  /** Tracked hands instead of controllers (the session must have enabled 'hand-tracking'). */
+  setHandTracking(on: boolean): void;
+  /** The wrist pose of a tracked hand as WebXR will report it (the 'wrist' joint). */
+  setHandPose(hand: Hand, position: Vec3, quaternion: Quat): void;
+  /** How far a tracked hand pinches, 0..1 (the hand's select: its gamepad button 0). */
+  setPinch(hand: Hand, value: number): void;
+  /** Gives the device back to the developer UI's mouse and keyboard. */
+  release(): void;
+}
+
+// The standard mapping's indices, for readers of gamepad.buttons.
+export const BUTTON_INDEX: Readonly<Record<ControllerButton, number>> = {
+  trigger: 0,
+  squeeze: 1,
+  'a-button': 4,
+  'x-button': 4,
+};
+
+const BINARY: ReadonlySet<ControllerButton> = new Set(['a-button', 'x-button']);
+
+type Space = { [P_SPACE]: { offsetMatrix: ArrayLike<number> & { set(values: ArrayLike<number>): void } } };
+
+export function emulatedControls(device: XRDevice): EmulatedControls {
+  const m = new Matrix4();
+  const offset = new Matrix4();
+  const p = new Vector3();
+  const q = new Quaternion();
+  const s = new Vector3();
+
+  const take = () => {
+    if (device.controlMode !== 'programmatic') device.controlMode = 'programmatic';
+  };
+  const changed = () => device.notifyStateChange();
+
+  // Sets a tracked input's target-ray pose so that `child` (a space under its target ray) lands on
+  // the given pose, and writes the target-ray space at once.
+  const placeThrough = (
+    input: { position: { set(x: number, y: number, z: number): unknown }; quaternion: { set(x: number, y: number, z: number, w: number): unknown }; inputSource: { targetRaySpace: unknown } },
+    child: unknown,
+    position: Vec3,
+    quaternion: Quat,
+  ) => {
+    m.compose(p.fromArray(position), q.fromArray(quaternion).normalize(), s.set(1, 1, 1));
+    if (child) m.multiply(offset.fromArray(Array.from((child as Space)[P_SPACE].offsetMatrix)).invert());
+    m.decompose(p, q, s);
+    input.position.set(p.x, p.y, p.z);
+    input.quaternion.set(q.x, q.y, q.z, q.w);
+    m.compose(p, q, s.set(1, 1, 1));
+    (input.inputSource.targetRaySpace as Space)[P_SPACE].offsetMatrix.set(m.elements);
+  };
+
+  const controller = (hand: Hand) => {
+    const c = device.controllers[hand];
+    if (!c) throw new Error(`the emulated headset has no ${hand} controller`);
+    return c;
+  };
+  const trackedHand = (hand: Hand) => {
+    const h = device.hands[hand];
+    if (!h) throw new Error(`the emulated headset has no ${hand} hand`);
+    return h;
+  };
+
+  return {
+    setHeadPose(position, quaternion) {
+      take();
+      q.fromArray(quaternion).normalize();
+      device.position.set(position[0], position[1], position[2]);
+      device.quaternion.set(q.x, q.y, q.z, q.w);
+      m.compose(p.fromArray(position), q, s.set(1, 1, 1));
+      (device.viewerSpace as unknown as Space)[P_SPACE].offsetMatrix.set(m.elements);
+      changed();
+    },
+    setControllerPose(hand, position, quaternion) {
+      take();
+      const c = controller(hand);
+      placeThrough(c, c.inputSource.gripSpace, position, quaternion);
+      changed();
+    },
+    setButton(hand, button, value) {
+      take();
+      if ((button === 'a-button' && hand !== 'right') || (button === 'x-button' && hand !== 'left')) {
+        throw new Error(`${button} is on the ${button === 'a-button' ? 'right' : 'left'} controller`);
+      }
+      let v = Math.min(1, Math.max(0, Number.isFinite(value) ? value : 0));
+      if (BINARY.has(button)) v = v >= 0.5 ? 1 : 0;
+      controller(hand).setButtonValueImmediate(button, v);
+      changed();
+    },
+    setHandTracking(on) {
+      take();
+      device.primaryInputMode = on ? 'hand' : 'controller';
+      changed();
+    },
+    setHandPose(hand, position, quaternion) {
+      take();
+      const h = trackedHand(hand);
+      placeThrough(h, h.inputSource.hand?.get('wrist' as never), position, quaternion);
+      changed();
+    },
+    setPinch(hand, value) {
+      take();
+      trackedHand(hand).setPinchValueImmediate(Math.min(1, Math.max(0, Number.isFinite(value) ? value : 0)));
+      changed();
+    },
+    release() {
+      device.controlMode = 'manual';
+    },
+  };
+}

@@ -1,0 +1,171 @@
+// The XR session: on a headset whose browser offers immersive AR, the real one; anywhere else an
+// emulated standalone headset (runtime, synthetic room as the camera view, and a developer UI for
+// mouse and keyboard). Either way the page gets an "Enter AR" button that starts the session on
+// the three.js renderer with the 'local-floor' reference space.
+//
+// The emulator, its room and its UI are loaded only when needed (dynamic imports), so a headset's
+// browser does not download them. The room module is the package's ES build, which imports the
+// room captures from the package itself (its UMD build fetches them from a CDN instead); the
+// page serves everything from its own origin.
+
+import type * as THREE from 'three';
+import type { XRDevice } from 'iwer';
+import type { SyntheticEnvironmentModule } from '@iwer/sem';
+import { createEmulatedCameraView, createFixedCameraView, type CameraView } from './camera_view.js';
+
+export type { CameraView, PassthroughStyle } from './camera_view.js';
+export { emulatedControls, BUTTON_INDEX } from './controls.js';
+export type { EmulatedControls, Hand, Vec3, Quat, ControllerButton } from './controls.js';
+
+export interface XRHost {
+  /** True when the emulated headset was installed. */
+  emulated: boolean;
+  /** The emulated headset, or null on a real one. */
+  device: XRDevice | null;
+  cameraView: CameraView;
+  /** Starts the immersive-ar session on the renderer (reference space 'local-floor'). */
+  start(): Promise<void>;
+  onSessionStart(cb: (session: XRSession) => void): void;
+  onSessionEnd(cb: () => void): void;
+}
+
+export interface XRPage {
+  container: HTMLElement;
+  status: (text: string) => void;
+}
+
+/** What the session asks for. Hand tracking is optional so controllers-only devices still start. */
+export const SESSION_INIT: XRSessionInit = {
+  requiredFeatures: ['local-floor'],
+  optionalFeatures: ['hand-tracking'],
+};
+
+/** The synthetic room shown as the emulated camera view (one of the package's captures). */
+export const EMULATED_ROOM = 'living_room';
+
+export const EMULATED_STATUS =
+  'Emulated headset (this browser has no immersive-AR device): move it with the developer panel, the on-screen handles, mouse and keyboard.';
+
+// How long to wait for the browser's answer on immersive-AR support before emulating.
+const SUPPORT_TIMEOUT_MS = 2000;
+
+export async function setupXR(renderer: THREE.WebGLRenderer, page: XRPage): Promise<XRHost> {
+  const native = await nativeImmersiveAR();
+  let device: XRDevice | null = null;
+  let cameraView: CameraView;
+  if (native) {
+    cameraView = createFixedCameraView(page.status);
+  } else {
+    const emulated = await installEmulatedHeadset();
+    device = emulated.device;
+    cameraView = createEmulatedCameraView(emulated.room.environmentCanvas);
+    page.status(EMULATED_STATUS);
+  }
+
+  renderer.xr.enabled = true;
+  renderer.xr.setReferenceSpaceType('local-floor');
+
+  const startCallbacks: Array<(session: XRSession) => void> = [];
+  const endCallbacks: Array<() => void> = [];
+  let session: XRSession | null = null;
+  let starting: Promise<void> | null = null;
+
+  const button = page.container.ownerDocument.createElement('button');
+  button.type = 'button';
+  button.className = 'xr-enter';
+  button.dataset.xr = 'enter';
+  button.textContent = 'Enter AR';
+  page.container.appendChild(button);
+
+  const onEnd = () => {
+    session = null;
+    button.hidden = false;
+    button.disabled = false;
+    for (const cb of endCallbacks) cb();
+  };
+
+  const start = (): Promise<void> => {
+    if (session) return Promise.resolve();
+    if (starting) return starting;
+    const xr = navigator.xr;
+    if (!xr) return Promise.reject(new Error('WebXR is not available'));
+    button.disabled = true;
+    // requestSession is called before any await, so a click's user activation still holds.
+    const requested = xr.requestSession('immersive-ar', SESSION_INIT);
+    starting = (async () => {
+      const s = await requested;
+      try {
+        await renderer.xr.setSession(s);
+      } catch (err) {
+        await s.end().catch(() => undefined);
+        throw err;
+      }
+      session = s;
+      s.addEventListener('end', onEnd, { once: true });
+      button.hidden = true;
+      for (const cb of startCallbacks) cb(s);
+    })();
+    return starting.then(
+      () => {
+        starting = null;
+      },
+      (err: unknown) => {
+        starting = null;
+        button.disabled = false;
+        throw err;
+      },
+    );
+  };
+
+  button.addEventListener('click', () => {
+    start().catch((err: unknown) => {
+      page.status(`Could not start AR: ${err instanceof Error ? err.message : String(err)}`);
+    });
+  });
+
+  return {
+    emulated: !native,
+    device,
+    cameraView,
+    start,
+    onSessionStart(cb) {
+      startCallbacks.push(cb);
+    },
+    onSessionEnd(cb) {
+      endCallbacks.push(cb);
+    },
+  };
+}
+
+async function nativeImmersiveAR(): Promise<boolean> {
+  const xr = typeof navigator !== 'undefined' ? navigator.xr : undefined;
+  if (!xr) return false;
+  const timeout = new Promise<boolean>((resolve) => setTimeout(() => resolve(false), SUPPORT_TIMEOUT_MS));
+  try {
+    return await Promise.race([xr.isSessionSupported('immersive-ar'), timeout]);
+  } catch {
+    return false;
+  }
+}
+
+async function installEmulatedHeadset(): Promise<{ device: XRDevice; room: SyntheticEnvironmentModule }> {
+  const [{ XRDevice, metaQuest3 }, { SyntheticEnvironmentModule }, { DevUI }] = await Promise.all([
+    import('iwer'),
+    import('@iwer/sem'),
+    import('@iwer/devui'),
+  ]);
+  // A standalone headset with controllers, able to track hands when the page switches to them.
+  const features: typeof metaQuest3.supportedFeatures = Array.from(
+    new Set([...metaQuest3.supportedFeatures, 'hand-tracking' as const]),
+  );
+  const device = new XRDevice({ ...metaQuest3, supportedFeatures: features });
+  // The browser may have a WebXR runtime of its own without AR; the emulator replaces it.
+  device.installRuntime({ forceInstall: true });
+  device.installSEM(SyntheticEnvironmentModule);
+  device.installDevUI(DevUI);
+  // What shows through where the styled camera view is transparent: black, as in a headset.
+  device.canvasContainer.style.background = '#000';
+  const room = device.sem as unknown as SyntheticEnvironmentModule;
+  await room.loadDefaultEnvironment(EMULATED_ROOM);
+  return { device, room };
+}
