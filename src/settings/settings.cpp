@@ -191,7 +191,7 @@ void Settings::SaveYourBool() {
 HS_DEFINE_COMPONENT(Settings)
 void Settings::Declare(ClassBuilder<Settings>& c) {
   c.HS_FIELD(measuringMode)
-      .HS_FIELD(distanceBetweenMeasurementPoints)
+      .HS_FIELD(distanceBetweenMeasurementPoints).HS_SETTER(SetDistanceBetweenMeasurementPoints)
       .HS_FIELD(measurementUnitLength)
       .HS_FIELD(measurementUnitArea)
       .HS_FIELD(measurementUnitCalculation)

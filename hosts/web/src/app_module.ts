@@ -3,7 +3,7 @@
 // Poses cross the boundary in the app's frame: left-handed, y up, +z forward. WebXR's frame is
 // right-handed with -z forward; `toAppFrame` and `fromAppFrame` turn one into the other (a
 // mirror of z, so both directions are the same map).
-import type { ChangeSet } from './mirror/types';
+import { MOVED_STRIDE, type ChangeSet } from './mirror/types';
 
 export type Vec3 = [number, number, number];
 export type Quat = [number, number, number, number];
@@ -56,6 +56,8 @@ interface EmscriptenModule {
   _hs_input(): number;
   _hs_step(dt: number): void;
   _hs_changes(): number;
+  _hs_moved_count(): number;
+  _hs_moved(): number;
   _hs_dump(label: number): number;
   _hs_controls(): number;
   _hs_call(name: number, args: number): number;
@@ -133,8 +135,23 @@ export class HandspanApp {
   setHandTracking(on: boolean): void { this.input()[HAND_TRACKING] = on ? 1 : 0; }
 
   step(dt: number): void { this.m._hs_step(dt); }
-  changesText(): string { return this.text(this.m._hs_changes()); }
-  changes(): ChangeSet { return JSON.parse(this.changesText()) as ChangeSet; }
+  // What changed since the last call. The moves are a view into the module's memory, valid
+  // until the next step.
+  changes(): ChangeSet {
+    const set = JSON.parse(this.text(this.m._hs_changes())) as ChangeSet;
+    const count = this.m._hs_moved_count();
+    set.moved = [];
+    if (count > 0) {
+      const at = this.m._hs_moved();
+      const n = count * MOVED_STRIDE;
+      set.movedBlock = {
+        count,
+        floats: new Float32Array(this.m.HEAPF32.buffer, at, n),
+        ids: new Uint32Array(this.m.HEAPF32.buffer, at, n),
+      };
+    }
+    return set;
+  }
   dump(label = ''): unknown { return this.withTexts([label], ([p]) => JSON.parse(this.text(this.m._hs_dump(p)))); }
   controls(): { path: string; kind: string; binding: string; panel: string }[] {
     return JSON.parse(this.text(this.m._hs_controls()));

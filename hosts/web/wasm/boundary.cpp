@@ -1,11 +1,14 @@
 // The boundary between the browser shell and the app compiled to WebAssembly.
 //
 // Each frame the shell writes the input into one block of floats, calls hs_step with the frame
-// time, and reads back only what changed since the last frame as one JSON text:
-//   {"created": [description...], "changed": [description...],
-//    "moved": [{"id", "position", "rotation", "scale"}...], "destroyed": [[slot, gen]...]}
-// built from the change journal and the one description walk. A frame in which nothing changed
-// gives empty lists at the cost of a look at the journal.
+// time, and reads back only what changed since the last frame: one JSON text of what is rare
+//   {"created": [description...], "changed": [description...], "destroyed": [[slot, gen]...]}
+// built from the change journal and the one description walk, and the moves, which are many
+// (a stretched tape moves every mark each frame), as a block of floats read in place:
+//   hs_moved_count() entries at hs_moved(), 12 floats each: slot and generation (the bits of two
+//   32-bit unsigned integers), world position (3), rotation (4), lossy scale (3) — the pose
+//   members of a description.
+// A frame in which nothing changed gives empty lists at the cost of a look at the journal.
 //
 // The input block (floats, in the app's frame: left-handed, y up, +z forward):
 //   0   the head pose (position x y z, rotation x y z w)
@@ -20,6 +23,7 @@
 // format.
 #include <emscripten/emscripten.h>
 
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -48,6 +52,7 @@ namespace {
 
 constexpr int kControllerFloats = 16;
 constexpr int kInputFloats = 7 + 2 * kControllerFloats + 2 * 7 + 1;
+constexpr int kMovedFloats = 12;
 
 // The preference store behind localStorage: the values live here, the text in the page.
 class PageStore : public hs::PrefStore {
@@ -76,6 +81,7 @@ struct Host {
   std::unique_ptr<hs::JournalReader> reader;
   float input[kInputFloats] = {};
   std::string out;
+  std::vector<float> moved;  // kMovedFloats a moved object
 };
 
 Host* g_host = nullptr;
@@ -256,7 +262,9 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
   if (!g_host) return "{}";
   std::string& out = g_host->out;
   out.clear();
-  std::string created, changed, moved, destroyed;
+  std::string created, changed, destroyed;
+  std::vector<float>& moved = g_host->moved;
+  moved.clear();
   auto describe = [](const hs::SceneObject& o, std::string& list) {
     if (!list.empty()) list += ',';
     hs::AppendJsonText(hs::DescribeObject(o), list);
@@ -270,12 +278,15 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
       if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, created);
     for (hs::ObjectId id : c.changed)
       if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, changed);
+    moved.reserve(c.moved.size() * kMovedFloats);
     for (hs::ObjectId id : c.moved)
       if (const hs::SceneObject* o = g_host->engine.Resolve(id)) {
-        hs::Value pose = hs::DescribePose(*o);
-        pose.Set("id", hs::IdValue(id));
-        if (!moved.empty()) moved += ',';
-        hs::AppendJsonText(pose, moved);
+        const hs::Vec3 p = o->Position(), s = o->LossyScale();
+        const hs::Quat r = o->Rotation();
+        float entry[kMovedFloats] = {0, 0, p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z};
+        std::memcpy(&entry[0], &id.slot, sizeof(float));  // read back as whole numbers
+        std::memcpy(&entry[1], &id.gen, sizeof(float));
+        moved.insert(moved.end(), entry, entry + kMovedFloats);
       }
     for (hs::ObjectId id : c.destroyed) {
       if (!destroyed.empty()) destroyed += ',';
@@ -285,11 +296,16 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
   out += '{';
   AppendList("created", created, true, out);
   AppendList("changed", changed, false, out);
-  AppendList("moved", moved, false, out);
   AppendList("destroyed", destroyed, false, out);
   out += '}';
   return out.c_str();
 }
+
+// The moves of the last hs_changes: how many, and where their floats are.
+EMSCRIPTEN_KEEPALIVE int hs_moved_count() {
+  return g_host ? static_cast<int>(g_host->moved.size() / kMovedFloats) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const float* hs_moved() { return g_host ? g_host->moved.data() : nullptr; }
 
 // The scene at this frame in the simulator's dump shape, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* hs_dump(const char* label) {

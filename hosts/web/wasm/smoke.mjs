@@ -13,7 +13,7 @@ const setPose = (at, p, q = [0, 0, 0, 1]) => { const a = input(); a.set([...p, .
 setPose(0, [0, 1.6, 0]);
 setPose(7, [-0.2, 1.2, 0.3]);
 setPose(23, [0, 1, 0.5]);
-const changes = () => JSON.parse(m.UTF8ToString(m._hs_changes()));
+const changes = () => { const c = JSON.parse(m.UTF8ToString(m._hs_changes())); c.moved = { length: m._hs_moved_count() }; return c; };
 let first = changes();
 console.log('initial objects', first.created.length);
 const frame = (down = 0) => { input()[30] = down; m._hs_step(1 / 72); input()[30] = 0; return changes(); };
@@ -42,9 +42,9 @@ if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length
 }
 const call = (name, args) => m.UTF8ToString(m._hs_call(cstr(name), cstr(JSON.stringify(args))));
 console.log('call refused:', call('OneDimension.EnableMultiMeasuring', ['x']));
-console.log('call:', JSON.stringify(call('MenuScript.ChangeMeasuringMode', ['area'])), 'store saved', saved !== null && JSON.parse(saved).values.measuringMode);
+console.log('call:', JSON.stringify(call('MenuScript.ChangeMeasuringMode', ['area'])), 'save:', JSON.stringify(m.UTF8ToString(m._hs_save())), 'store saved', saved !== null && JSON.parse(saved).values.measuringMode);
 const session = JSON.parse(m.UTF8ToString(m._hs_session(cstr('{"events": [{"at": 1, "pose": {"right": {"position": [0, 1, 0.5], "euler": [0, 90, 0]}}}, {"at": 2, "click": "HandMenu/Canvas/Measure/Area"}]}'))));
 console.log('session', JSON.stringify(session.events));
 console.log('bad session', m.UTF8ToString(m._hs_session(cstr('{"events": [{"at": 1, "press": ["right.nose"]}]}'))));
 console.log('aim', m.UTF8ToString(m._hs_aim(cstr('HandMenu/Canvas/Measure/Area'), cstr(''), 0, 0)));
-m._hs_create(cstr('{"values": {"x": '));
+console.log('damaged store:', m.UTF8ToString(m._hs_create(cstr('{"values": {"x": '))));

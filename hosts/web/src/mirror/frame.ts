@@ -25,6 +25,13 @@ export function scaleToThree(s: Vec3, out: Vector3): Vector3 {
   return out.set(s[0], s[1], s[2]);
 }
 
+/** A pose laid out as 10 numbers from `at` (position, rotation, scale, in the app's frame). */
+export function poseToThreeAt(f: ArrayLike<number>, at: number, out: { position: Vector3; quaternion: Quaternion; scale: Vector3 }): void {
+  out.position.set(f[at], f[at + 1], -f[at + 2]);
+  out.quaternion.set(-f[at + 3], -f[at + 4], f[at + 5], f[at + 6]);
+  out.scale.set(f[at + 7], f[at + 8], f[at + 9]);
+}
+
 /** A pose in the three.js frame, as the description gives it (the app's shortcut scale). */
 export interface Pose {
   position: Vector3;

@@ -41,7 +41,7 @@ import {
 } from 'three';
 import { BatchedText, Text, configureTextBuilder } from 'troika-three-text';
 import { parseFontCoverage, sanitizeText, type FontCoverage } from './font_coverage.js';
-import { positionToThree, rotationToThree, scaleToThree, worldMatrix, meshToThree, type Pose } from './frame.js';
+import { positionToThree, poseToThreeAt, rotationToThree, scaleToThree, worldMatrix, meshToThree, type Pose } from './frame.js';
 import { CYLINDER_LENGTH, type UnitShape } from './materials.js';
 import { Slot, type InstancePool } from './pool.js';
 import { Pools, type PoolKey } from './pools.js';
@@ -58,6 +58,7 @@ import type {
   RendererDesc,
   Rgba,
 } from './types.js';
+import { MOVED_STRIDE } from './types.js';
 
 /** Metres between nested panel layers, toward the reader. */
 export const LAYER_STEP = 0.0004;
@@ -203,6 +204,17 @@ export class Mirror {
       if (!e) continue;
       this.setPose(e, m, epoch);
       moved.push(e);
+    }
+    const block = changes.movedBlock;
+    if (block) {
+      const { floats: f, ids } = block;
+      for (let i = 0, at = 0; i < block.count; ++i, at += MOVED_STRIDE) {
+        const e = this.entries.get(ids[at]);
+        if (!e || e.gen !== ids[at + 1]) continue;
+        poseToThreeAt(f, at + 2, e.pose);
+        e.poseEpoch = epoch;
+        moved.push(e);
+      }
     }
     for (const e of synced) this.resolve(e, epoch);
     for (const e of moved) this.resolve(e, epoch);

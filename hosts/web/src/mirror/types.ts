@@ -159,4 +159,17 @@ export interface ChangeSet {
   changed: Description[];
   moved: Moved[];
   destroyed: ObjectId[];
+  /** More moves, as the app hands them over in bulk (read during `apply` only). */
+  movedBlock?: MovedBlock;
 }
+
+/**
+ * Moves as a block: `count` entries of 12 numbers each, the id in `ids` (slot, generation at
+ * entry × 12 and + 1) and the pose in `floats` (position at + 2, rotation at + 5, scale at + 9).
+ */
+export interface MovedBlock {
+  count: number;
+  floats: Float32Array;
+  ids: Uint32Array;
+}
+export const MOVED_STRIDE = 12;
