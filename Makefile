@@ -4,14 +4,32 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DHANDSPAN_WERROR=ON
 
-.PHONY: run test deps build build-asan bench wasm clean
+WEB ?= build-web
+SITE := $(WEB)/site
+PORT ?= 8080
+LAN ?=
 
-run: build
+.PHONY: run web demo test test-native test-browser deps web-deps build build-asan bench bench-web wasm clean
+
+# The app in the browser: builds what is missing and serves the page (Ctrl-C stops it).
+run: web
+	@PORT=$(PORT) LAN=$(LAN) node hosts/web/serve.mjs $(SITE)
+
+# The simulator's demo session.
+demo: build
 	./$(BUILD)/handspan-sim demo
 
-test: build build-asan
+test: test-native test-browser
+
+test-native: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The browser tests drive the page in Debian's chromium; they compare with the simulator.
+test-browser: build web
+	@tools/install-web-deps.sh --browser
+	cd hosts/web && npx tsc --noEmit -p .
+	node --test --test-concurrency=1 hosts/web/tests/unit/ hosts/web/tests/browser/
 
 deps:
 	@tools/install-deps.sh
@@ -27,12 +45,25 @@ build-asan: deps
 bench: build
 	./$(BUILD)/handspan_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-# The app as WebAssembly (Debian's Emscripten), checked under node.
-wasm:
-	@dpkg-query -W -f='$${Status}' emscripten 2>/dev/null | grep -q "install ok installed" || \
-	  { sudo=""; [ "$$(id -u)" -ne 0 ] && sudo=sudo; $$sudo apt-get install -y -qq --no-install-recommends emscripten node-acorn >/dev/null; }
-	@hosts/web/wasm/build.sh build-web
-	@NODE_PATH=/usr/share/nodejs node hosts/web/wasm/smoke.mjs build-web
+web-deps:
+	@tools/install-web-deps.sh
+
+# The app as WebAssembly (Debian's Emscripten), rebuilt when a source changed.
+WASM_SOURCES := $(shell find src hosts/common hosts/web/wasm -name '*.cpp' -o -name '*.h' -o -name '*.sh')
+$(WEB)/handspan.wasm: $(WASM_SOURCES)
+	@hosts/web/wasm/build.sh $(WEB)
+wasm: web-deps $(WEB)/handspan.wasm
+	@NODE_PATH=/usr/share/nodejs node hosts/web/wasm/smoke.mjs $(WEB) >/dev/null
+
+# The page as static files in build-web/site, for any static web host.
+WEB_SOURCES := $(shell find hosts/web/src -name '*.ts') hosts/web/index.html hosts/web/style.css hosts/web/build.mjs hosts/web/package-lock.json
+$(SITE)/app.js: $(WEB)/handspan.wasm $(WEB_SOURCES)
+	@cd hosts/web && node build.mjs
+web: wasm $(SITE)/app.js
+
+bench-web: web
+	@tools/install-web-deps.sh --browser
+	node bench/web_bench.mjs
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB)

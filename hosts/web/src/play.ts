@@ -30,7 +30,8 @@ export interface PlayReport {
 type Device = 'head' | 'left' | 'right' | 'leftHand' | 'rightHand';
 const DEVICES: readonly Device[] = ['head', 'left', 'right', 'leftHand', 'rightHand'];
 
-// The headset's resting poses in the app's frame, where every run of the simulator starts.
+// The headset's resting poses in the app's frame, where every run of the simulator starts, and so
+// the first session played on the page. A later session goes on from where the devices are.
 const RESTING: Readonly<Record<Device, Pose>> = {
   head: { position: [0, 1.6, 0], rotation: [0, 0, 0, 1] },
   left: { position: [-0.2, 1.2, 0.3], rotation: [0, 0, 0, 1] },
@@ -52,15 +53,13 @@ function buttonOf(text: string): ButtonRef {
   const dot = text.indexOf('.');
   const hand: Hand = text.slice(0, dot) === 'left' ? 'left' : 'right';
   const b = text.slice(dot + 1);
-  let name: string;
+  let name: ControllerButton;
   let index: number;
   if (b === 'trigger') { name = 'trigger'; index = BUTTON_INDEX.trigger; }
   else if (b === 'grip') { name = 'squeeze'; index = BUTTON_INDEX.squeeze; }
-  else if (b === 'a' || b === 'x') { name = hand === 'right' ? 'a-button' : 'x-button'; index = 4; }
-  else { name = hand === 'right' ? 'b-button' : 'y-button'; index = 5; }  // "b", "y": the upper face button
-  // The emulated controllers have the upper face buttons too; the controls' type names only the
-  // buttons it clamps to 0 or 1, and the player sets 0 or 1 anyway.
-  return { hand, name: name as ControllerButton, index, key: `${hand}.${name}` };
+  else if (b === 'a' || b === 'x') { name = hand === 'right' ? 'a-button' : 'x-button'; index = BUTTON_INDEX[name]; }
+  else { name = hand === 'right' ? 'b-button' : 'y-button'; index = BUTTON_INDEX[name]; }  // "b", "y": the upper face button
+  return { hand, name, index, key: `${hand}.${name}` };
 }
 
 function lerp(a: Vec3, b: Vec3, u: number): Vec3 {
@@ -103,6 +102,26 @@ interface Gesture {
 interface Held { button: ButtonRef; pressStep: number; }
 
 let playing = false;
+let played = false;
+
+// Where each device is as the app saw it in its last step (its tracked anchors), in its frame.
+const ANCHORS: Readonly<Record<Device, string>> = {
+  head: 'CameraRig/TrackingSpace/CenterEyeAnchor',
+  left: 'CameraRig/TrackingSpace/LeftControllerAnchor',
+  right: 'CameraRig/TrackingSpace/RightControllerAnchor',
+  leftHand: 'CameraRig/TrackingSpace/LeftHandAnchor',
+  rightHand: 'CameraRig/TrackingSpace/RightHandAnchor',
+};
+
+function currentPoses(shell: Shell): Record<Device, Pose> {
+  const objects = (shell.app.dump('') as { objects?: { path: string; position: Vec3; rotation: Quat }[] }).objects ?? [];
+  const out = { ...RESTING };
+  for (const d of DEVICES) {
+    const o = objects.find((x) => x.path === ANCHORS[d]);
+    if (o) out[d] = { position: o.position, rotation: o.rotation };
+  }
+  return out;
+}
 
 export function playSession(shell: Shell, session: string | object): Promise<PlayReport> {
   if (playing) return Promise.reject(new Error('a session is already playing'));
@@ -116,7 +135,9 @@ export function playSession(shell: Shell, session: string | object): Promise<Pla
     await shell.xr.start();
     if (!shell.renderer.xr.isPresenting) throw new Error('the emulated session did not start');
     shell.app.applySessionDevice(script.device);
-    return await new Player(shell, script, emulatedControls(device)).run();
+    const start = played ? currentPoses(shell) : RESTING;
+    played = true;
+    return await new Player(shell, script, emulatedControls(device), start).run();
   };
   return run().finally(() => { playing = false; });
 }
@@ -138,10 +159,15 @@ class Player {
   private gestureWait = 0; // the step that has the release of the last gesture (Infinity: not yet released)
   private gestureEnd = -Infinity;  // script time the last gesture's release is due
   private dt = 0;          // this frame's time step
-  private finished: 'until' | 'normal' | 'crash' | null = null;
+  private finished: 'normal' | 'crash' | null = null;  // by an end event
 
-  constructor(private readonly shell: Shell, private readonly script: SessionScript, private readonly controls: EmulatedControls) {
-    for (const d of DEVICES) this.poses[d] = RESTING[d];
+  constructor(
+    private readonly shell: Shell,
+    private readonly script: SessionScript,
+    private readonly controls: EmulatedControls,
+    private readonly start: Readonly<Record<Device, Pose>>,
+  ) {
+    for (const d of DEVICES) this.poses[d] = start[d];
   }
 
   run(): Promise<PlayReport> {
@@ -207,7 +233,7 @@ class Player {
     this.time += dt;
     this.dt = dt;
     const n = this.step;
-    if (n === 1) for (const d of DEVICES) this.put(d, RESTING[d]);
+    if (n === 1) for (const d of DEVICES) this.put(d, this.start[d]);
     this.releaseSeen(n);
     this.moveOn(n);
     this.runGestures(n);
@@ -394,7 +420,7 @@ class Player {
       if (g.released && n >= g.doneStep) this.gestures.splice(i, 1);
     }
     while (this.dumpsDue.length > 0 && n >= this.dumpsDue[0].step) this.report.dumps.push(this.takeDump(this.dumpsDue.shift()!.label));
-    if (this.finished === 'normal' || this.finished === 'crash') return this.finish(this.finished);
+    if (this.finished) return this.finish(this.finished);
     const events = this.script.events;
     const pending = this.next < events.length && events[this.next].at <= this.script.until + EPS;
     if (this.time >= this.script.until - EPS && !pending && n >= this.lastStep && this.dumpsDue.length === 0) return this.finish('until');

@@ -34,13 +34,13 @@ import type { XRDevice } from 'iwer';
 export type Hand = 'left' | 'right';
 export type Vec3 = [number, number, number];
 export type Quat = [number, number, number, number];
-export type ControllerButton = 'trigger' | 'squeeze' | 'a-button' | 'x-button';
+export type ControllerButton = 'trigger' | 'squeeze' | 'a-button' | 'x-button' | 'b-button' | 'y-button';
 
 export interface EmulatedControls {
   setHeadPose(position: Vec3, quaternion: Quat): void;
   /** The grip pose as WebXR will report it. */
   setControllerPose(hand: Hand, position: Vec3, quaternion: Quat): void;
-  /** 0..1. 'a-button' is the right controller's lower face button, 'x-button' the left's; those two take 0 or 1 (≥ 0.5 counts as 1). */
+  /** 0..1. 'a-button'/'b-button' are the right controller's lower/upper face buttons, 'x-button'/'y-button' the left's; those take 0 or 1 (≥ 0.5 counts as 1). */
   setButton(hand: Hand, button: ControllerButton, value: number): void;
   /** Tracked hands instead of controllers (the session must have enabled 'hand-tracking'). */
   setHandTracking(on: boolean): void;
@@ -58,9 +58,11 @@ export const BUTTON_INDEX: Readonly<Record<ControllerButton, number>> = {
   squeeze: 1,
   'a-button': 4,
   'x-button': 4,
+  'b-button': 5,
+  'y-button': 5,
 };
 
-const BINARY: ReadonlySet<ControllerButton> = new Set(['a-button', 'x-button']);
+const BINARY: ReadonlySet<ControllerButton> = new Set(['a-button', 'x-button', 'b-button', 'y-button']);
 
 type Space = { [P_SPACE]: { offsetMatrix: ArrayLike<number> & { set(values: ArrayLike<number>): void } } };
 
@@ -122,8 +124,9 @@ export function emulatedControls(device: XRDevice): EmulatedControls {
     },
     setButton(hand, button, value) {
       take();
-      if ((button === 'a-button' && hand !== 'right') || (button === 'x-button' && hand !== 'left')) {
-        throw new Error(`${button} is on the ${button === 'a-button' ? 'right' : 'left'} controller`);
+      const side = button === 'a-button' || button === 'b-button' ? 'right' : button === 'x-button' || button === 'y-button' ? 'left' : hand;
+      if (side !== hand) {
+        throw new Error(`${button} is on the ${side} controller`);
       }
       let v = Math.min(1, Math.max(0, Number.isFinite(value) ? value : 0));
       if (BINARY.has(button)) v = v >= 0.5 ? 1 : 0;

@@ -1,0 +1,107 @@
+// The page itself: it loads clean, starts the emulated session over the synthetic room, and
+// keeps its preferences in localStorage across reloads, surviving a damaged entry.
+import assert from 'node:assert/strict';
+import { after, describe, test } from 'node:test';
+import { dump, enterAR, openPage, pixelDifference, pixelStats, screenshot, shutdown, artifact } from './harness.mjs';
+
+after(shutdown);
+
+const STORE_KEY = 'handspan.store';
+
+function assertClean(problems) {
+  assert.deepEqual(problems.errors, [], 'console errors');
+  assert.deepEqual(problems.foreign, [], 'requests that left 127.0.0.1');
+}
+
+// The largest difference of one 8-bit channel between two colour maps (hex RRGGBBAA × 256).
+function maxChannelStep(a, b) {
+  assert.equal(a.length, b.length);
+  let most = 0;
+  for (let i = 0; i < a.length; i += 2) most = Math.max(most, Math.abs(parseInt(a.substr(i, 2), 16) - parseInt(b.substr(i, 2), 16)));
+  return most;
+}
+
+describe('the page', () => {
+  test('loads without errors or outside requests, and the emulated session shows the synthetic room', async () => {
+    const p = await openPage({ enter: false });
+    try {
+      const before = await p.page.screenshot({ path: artifact('page-before-enter') });
+      await enterAR(p.page);
+      const session = await p.page.evaluate(() => ({
+        emulated: window.handspan.shell.xr.emulated,
+        presenting: window.handspan.shell.renderer.xr.isPresenting,
+        status: document.getElementById('status').textContent,
+      }));
+      assert.deepEqual(session, { emulated: true, presenting: true, status: 'Running on the emulated headset.' });
+
+      // The camera view covers the page with the room: most pixels change from the bare page,
+      // and they are an image (a spread of brightness), not one flat colour.
+      const room = await p.page.screenshot({ path: artifact('page-room') });
+      const changed = await pixelDifference(p.page, before, room);
+      assert.ok(changed > 0.6, `only ${(changed * 100).toFixed(1)}% of the view changed when the session started`);
+      const stats = await pixelStats(p.page, room);
+      const bins = stats.histogram.filter((n) => n > stats.pixels * 0.01).length;
+      assert.ok(bins >= 4, `the camera view looks flat: ${JSON.stringify(stats.histogram)}`);
+
+      // The head the app sees is the emulated headset's.
+      const head = (await dump(p.page)).objects.find((o) => o.path === 'CameraRig/TrackingSpace/CenterEyeAnchor');
+      assert.ok(head.position[1] > 1, `head at ${head.position}`);
+      assertClean(p.problems);
+      assert.deepEqual(p.problems.warnings, []);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('the preferences', () => {
+  test('a reload keeps the changed settings the app restores (music off, a built-in camera style)', async () => {
+    const p = await openPage();
+    try {
+      const before = await dump(p.page);
+      assert.equal(before.settings.playMusic, true);
+      for (const [name, args] of [['Settings.SetPlayMusic', [false]], ['MenuScript.SetBuiltInPassthroughGradient', [2]]]) {
+        assert.equal(await p.page.evaluate(([n, a]) => window.handspan.call(n, a), [name, args]), '', name);
+      }
+      const styled = (await dump(p.page)).passthrough;
+      assert.notEqual(styled.colorMap, before.passthrough.colorMap, 'the style changed the colour map');
+      await p.reload();
+      const after = await dump(p.page);
+      assert.equal(after.settings.playMusic, false);
+      // The style's colours are stored as 8-bit hex, as in the simulator's store, so the map
+      // rebuilt from them may be one step off in a channel; the controls come back exactly.
+      for (const k of ['contrast', 'brightness', 'posterize', 'edgeRenderingEnabled', 'colorMapEditorType']) {
+        assert.equal(after.passthrough[k], styled[k], k);
+      }
+      assert.ok(maxChannelStep(after.passthrough.colorMap, styled.colorMap) <= 1, 'the colour map came back');
+      const stored = JSON.parse(await p.page.evaluate((k) => localStorage.getItem(k), STORE_KEY));
+      assert.deepEqual(stored.values.playMusic, { type: 'int', value: 0 });
+      assertClean(p.problems);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('a damaged stored entry is kept aside with one warning, and the app starts empty', async () => {
+    const damaged = '{"values": {';
+    const p = await openPage({ store: damaged });
+    try {
+      const d = await dump(p.page);
+      assert.equal(d.settings.snapToGrid, false);
+      const kept = await p.page.evaluate(() => {
+        const out = {};
+        for (let i = 0; i < localStorage.length; ++i) out[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
+        return out;
+      });
+      assert.equal(kept[`${STORE_KEY}.unreadable-1`], damaged);
+      // What is under the key now, if anything, is the app's own fresh text.
+      if (kept[STORE_KEY] !== undefined) assert.doesNotThrow(() => JSON.parse(kept[STORE_KEY]));
+      assert.equal(p.problems.warnings.length, 1, `warnings: ${JSON.stringify(p.problems.warnings)}`);
+      assert.match(p.problems.warnings[0], /could not be read.*handspan\.store\.unreadable-1/);
+      assertClean(p.problems);
+      await screenshot(p.page, 'page-damaged-store');
+    } finally {
+      await p.close();
+    }
+  });
+});
