@@ -34,6 +34,7 @@ void AudioPlayer::Play() {
   playing_ = true;
   paused_ = false;
   startedAt_ = Now();
+  followsHost_ = false;
   ++plays_;
   Touch();
 }
@@ -49,6 +50,7 @@ void AudioPlayer::UnPause() {
   if (!paused_) return;
   paused_ = false;
   startedAt_ = Now() - pausedPosition_;
+  hostElapsed_ = static_cast<float>(pausedPosition_);
   Touch();
 }
 
@@ -60,7 +62,16 @@ void AudioPlayer::Stop() {
 
 // Elapsed time as a float, like the clip length: frame times summed in double land a hair
 // either side of a float length, and a clip is over in the frame that reaches its length.
-float AudioPlayer::Elapsed() const { return static_cast<float>(Now() - startedAt_); }
+float AudioPlayer::Elapsed() const {
+  if (followsHost_) return paused_ ? static_cast<float>(pausedPosition_) : hostElapsed_;
+  return static_cast<float>(Now() - startedAt_);
+}
+
+void AudioPlayer::FollowHost(float elapsed) {
+  if (!playing_ || paused_ || !std::isfinite(elapsed) || elapsed < 0) return;
+  followsHost_ = true;
+  hostElapsed_ = elapsed;
+}
 
 bool AudioPlayer::IsPlaying() const {
   if (!playing_ || paused_ || !clip_) return false;

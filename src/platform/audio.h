@@ -38,6 +38,11 @@ class AudioPlayer : public Component {
   bool IsPlaying() const;
   // Playback position in seconds.
   float Time() const;
+  // For a host that plays the clip itself: how far its playback has got since the clip was
+  // started (unwrapped when looping; pauses not counted). From then until the next Play the
+  // position follows the host's playback instead of engine time, so what the app shows and
+  // waits for is what is heard.
+  void FollowHost(float elapsed);
   int Plays() const { return plays_; }
 
  private:
@@ -54,6 +59,8 @@ class AudioPlayer : public Component {
   double pausedPosition_ = 0;
   bool paused_ = false;
   int plays_ = 0;
+  bool followsHost_ = false;
+  float hostElapsed_ = 0;
 };
 
 }  // namespace hs

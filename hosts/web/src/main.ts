@@ -71,14 +71,24 @@ export class Shell {
   }
 
   start(): void {
+    // The scene as it stands at start, drawn once before the session steps it.
+    this.take(this.app.changes());
+    this.mirror.update();
     this.renderer.setAnimationLoop((time, frame) => this.frame(time, frame));
   }
 
   private frame(time: number, frame?: XRFrame): void {
+    // The app runs while the headset is worn, that is while a session runs: a first run's
+    // notices and voice start when the user enters, not while the page waits for the click.
+    if (!frame) {
+      this.lastTime = null;
+      this.renderer.render(this.scene, this.camera);
+      return;
+    }
     const dt = this.lastTime === null ? 1 / 72 : Math.min(Math.max((time - this.lastTime) / 1000, 0), 1);
     this.lastTime = time;
     const space = this.renderer.xr.getReferenceSpace();
-    if (frame && space) this.input.read(this.app, frame, space);
+    if (space) this.input.read(this.app, frame, space);
     for (const h of this.hooks) h('before', dt);
     const t0 = performance.now();
     this.app.step(dt);
