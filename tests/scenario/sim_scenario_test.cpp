@@ -378,7 +378,8 @@ TEST_F(SimScenario, MaxFramesEndsTheRunNormallyThere) {
 // A stop signal ends the run as a scripted crash would: the store is not saved, and the
 // summary and the report are still written.
 TEST_F(SimScenario, StopSignalsEndTheRunAsACrashWould) {
-  const std::string script = Script("day.json", R"({"frameRate": 1000, "until": 86400, "events": [
+  const std::string script = Script("day.json", R"({"frameRate": 1000, "until": 86400,
+      "prefs": {"tutorialComplete": {"type": "int", "value": 1}}, "events": [
       {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [0.5]},
       {"at": 0.01, "pose": {"right": {"position": [0, 1, 0.5]}}},
       {"at": 0.02, "press": ["right.trigger"]},
@@ -476,7 +477,8 @@ TEST_F(SimScenario, TheMenuPicksTheToolAndARayOnItBlocksTheTrigger) {
 // A click that cannot land says so once, naming the control and why.
 TEST_F(SimScenario, AClickOnAHiddenMenuWarnsAndChangesNothing) {
   const fs::path script = dir_ / "hidden.json";
-  std::ofstream(script) << R"({"events": [{"at": 0.5, "click": "HandMenu/Canvas/Measure/Angle"},
+  std::ofstream(script) << R"({"prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+                              "events": [{"at": 0.5, "click": "HandMenu/Canvas/Measure/Angle"},
                                           {"at": 1.0, "dump": "after"}]})";
   SimRun r = Sim("run " + script.string());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -495,7 +497,8 @@ TEST_F(SimScenario, AClickOnAHiddenMenuWarnsAndChangesNothing) {
 // colour as a user does; both restyle the view through the menu's bindings.
 TEST_F(SimScenario, SlidesAndPicksRestyleTheView) {
   const fs::path script = dir_ / "restyle.json";
-  std::ofstream(script) << R"({"until": 3.5, "events": [
+  std::ofstream(script) << R"({"until": 3.5, "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+      "events": [
       {"at": 0.1, "pose": {"left": {"position": [-0.2, 1.2, 0.3], "euler": [0, 0, 120]}}},
       {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
       {"at": 2.0, "slide": "HandMenu/Canvas/Settings/Passthrough/Contrast", "value": 0.5},
@@ -521,7 +524,8 @@ TEST_F(SimScenario, SlidesAndPicksRestyleTheView) {
 TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   const std::string store = (dir_ / "prefs.json").string();
   const fs::path script = dir_ / "style.json";
-  std::ofstream(script) << R"({"until": 4, "events": [
+  std::ofstream(script) << R"({"until": 4, "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+      "events": [
       {"at": 0.1, "pose": {"left": {"position": [-0.2, 1.2, 0.3], "euler": [0, 0, 120]}}},
       {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
       {"at": 2.0, "click": "HandMenu/Canvas/Settings/Passthrough/Style2"},
@@ -555,20 +559,56 @@ TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   }
 }
 
-// The demo as a user reads it: each measurement once, with its label, chain segments counted
-// as such, and the running lines and the closing list in one form.
-TEST_F(SimScenario, DemoPrintsItsMeasurements) {
-  SimRun r = Sim("demo");
-  ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"] tape fixed: 1.5 m\n", "] tape discarded\n", "] chain segment fixed: 1 m\n",
-                           "] chain finished: 3 m\n",
-                           "] area finished: New Area Measurement 1: 3m2\n", "] angle fixed: 90\u00b0\n",
-                           "frames: 2 tape(s) fixed, 3 chain segment(s) fixed, 1 chain(s) finished, "
-                           "1 area(s), 1 angle(s), 1 discarded.\n",
-                           "\n  tape fixed: 1.5 m\n  tape fixed: 2.5 m\n  chain finished: 3 m\n"
-                           "  area finished: New Area Measurement 1: 3m2\n  angle fixed: 90\u00b0\n"})
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-  EXPECT_EQ(r.out.find(" / "), std::string::npos) << "a label shown twice\n" << r.out;
+// The demo as a user reads it: a first run told step by step (the notices, each tutorial step
+// and what it waits for, the tutorial's tape and area), then each measurement once, with its
+// label, chain segments counted as such, the music paused, and the running lines and the closing
+// list in one form. On the store it leaves, the demo goes straight to the tools.
+TEST_F(SimScenario, DemoWalksAFirstRunThenSkipsToTheToolsOnItsStore) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun first = Sim("demo --store " + store);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "") << "every click landed";
+  // In this order.
+  size_t at = 0;
+  for (const char* line :
+       {"] disclaimer shown\n", "] disclaimer hidden\n",
+        "] first-run notices over: the tutorial starts\n",
+        "] tutorial step 0: Welcome to Handspan\n",
+        "] tutorial step 0: voice over, waits for a button: Start tour or Skip tour\n",
+        "] tutorial step 2: Your menu hand\n", "] tutorial step 3: Measure a length\n",
+        "] tutorial step 3: voice over, waits for the trigger\n",
+        "] tutorial step 4: Fix the tape\n", "] tape fixed: 1.2 m\n",
+        "] tutorial step 5: The area tool\n", "] tutorial step 6: Add the corners\n",
+        "] tutorial counts area point 2\n", "] area finished: New Area Measurement 1: 1.5m2\n",
+        "] tutorial step 7: Well done\n", "] tutorial complete (stored)",
+        "] tutorial over: measuring mode \"length\" again\n", "] tutorial panel hidden\n",
+        "] tape fixed: 1.5 m\n", "] tape discarded\n", "] chain segment fixed: 1 m\n",
+        "] chain finished: 3 m\n", "] area finished: New Area Measurement 2: 3m2\n",
+        "] angle fixed: 90\u00b0\n", "] music paused: ",
+        "frames: 3 tape(s) fixed, 3 chain segment(s) fixed, 1 chain(s) finished, "
+        "2 area(s), 1 angle(s), 1 discarded.\n",
+        "\n  tape fixed: 1.2 m\n  tape fixed: 1.5 m\n  tape fixed: 2.5 m\n  chain finished: 3 m\n"
+        "  area finished: New Area Measurement 1: 1.5m2\n"
+        "  area finished: New Area Measurement 2: 3m2\n  angle fixed: 90\u00b0\n"}) {
+    const size_t found = first.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << first.out;
+    at = found;
+  }
+  EXPECT_EQ(first.out.find("connection warning"), std::string::npos) << "online";
+  EXPECT_EQ(first.out.find(" / 1.2 m"), std::string::npos) << "a label shown twice\n" << first.out;
+  const json& done = DumpNamed(first, "tutorial-done");
+  EXPECT_EQ(done["store"]["tutorialComplete"]["value"], 1);
+  EXPECT_EQ(first.report["final"]["store"]["playMusic"]["value"], 0);
+
+  SimRun second = Sim("demo --store " + store);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err, "") << "every click landed";
+  for (const char* line : {"[0.014 s] music off: no music playing\n", "[0.014 s] headset panel hidden\n",
+                           "[0.014 s] tools released: hand menu shown",
+                           "] area finished: New Area Measurement 1: 3m2\n"})
+    EXPECT_NE(second.out.find(line), std::string::npos) << line << "\n" << second.out;
+  for (const char* line : {"disclaimer", "tutorial"})
+    EXPECT_EQ(second.out.find(line), std::string::npos) << line << "\n" << second.out;
 }
 
 }  // namespace

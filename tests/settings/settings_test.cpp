@@ -224,6 +224,7 @@ class SettingsStoredModeSceneTest : public AppScene,
   SettingsStoredModeSceneTest()
       : AppScene(StoreWith({{"firstStart", 1},
                             {"playMusic", 1},
+                            {"tutorialComplete", 1},
                             {"measuringMode", std::string(GetParam().mode)}})) {}
 };
 
