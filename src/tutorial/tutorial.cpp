@@ -180,9 +180,11 @@ Sequence Tutorial::WaitForAudio(float wait) {
   tutorialEvents.Invoke({TutorialEvent::Kind::VoiceOver, step, 0, {}});
 }
 
+// Once the tutorial has ended (a quit in the first 0.1 s of a step), the tools stay clickable,
+// as the end promises.
 Sequence Tutorial::WaitForClick() {
   co_await WaitSeconds(kSettle);
-  SetCanClick(false);
+  if (!Final(currentTutorialStep)) SetCanClick(false);
 }
 
 Sequence Tutorial::WaitForClickSwitch() {
