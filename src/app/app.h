@@ -60,7 +60,7 @@ Value MeasurementsView(const App& app);
 // Every option of the settings hub by its name.
 Value SettingsView(const App& app);
 // The first run as the user sees it: {"notices": {"headset", "disclaimer", "connectionWarning",
-// "tutorial", "playTutorial"} (each panel's opacity), "handMenu" (shown), "toolsTakeClicks"
+// "tutorial", "playTutorial"} (each panel's opacity, 0 to 1), "handMenu" (shown), "toolsTakeClicks"
 // {"tape", "area"}, "tutorial" {"step", "section" (the heading shown, or null),
 // "nextStepEnabled", "areaPoints"}, "music" {"text", "playing", "track"}}.
 Value FirstRunView(const App& app);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_set>
 
 #include "app/app.h"
@@ -215,8 +216,10 @@ Value FirstRunView(const App& app) {
       {"headset", &n.headset},     {"disclaimer", &n.disclaimer},
       {"connectionWarning", &n.connectionWarning}, {"tutorial", &n.tutorial},
       {"playTutorial", &n.playTutorial}};
+  // As the user sees them: a fade's last step may leave a group a little beyond 0 or 1.
   for (const auto& [name, group] : groups)
-    notices.Set(name, group->get() ? Value::Float(group->get()->alpha()) : Value::Null());
+    notices.Set(name, group->get() ? Value::Float(std::clamp(group->get()->alpha(), 0.0f, 1.0f))
+                                   : Value::Null());
   v.Set("notices", std::move(notices));
   const Settings* s = app.settings.get();
   const SceneObject* menu = s ? s->handMenu.get() : nullptr;

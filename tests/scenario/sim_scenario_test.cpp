@@ -611,4 +611,172 @@ TEST_F(SimScenario, DemoWalksAFirstRunThenSkipsToTheToolsOnItsStore) {
     EXPECT_EQ(second.out.find(line), std::string::npos) << line << "\n" << second.out;
 }
 
+// --- the first run ---
+
+const json& FirstRun(const json& dump) { return dump["firstRun"]; }
+
+// A first run walked through the whole tutorial: the notices lock everything, the offer is
+// taken, presses during a clip and too early count for nothing, the tutorial's tape and area are
+// measured, the end releases the tools; the next run on that store is a later run.
+TEST_F(SimScenario, AFirstRunWalksTheTutorialToTheReleasedTools) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun r = Sim("run " + Data("first_run_tutorial.json") + " --store " + store);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "every click landed";
+  const json& notice = FirstRun(DumpNamed(r, "disclaimer"));
+  EXPECT_EQ(notice["notices"]["disclaimer"], 1);
+  EXPECT_EQ(notice["notices"]["headset"], 1);
+  EXPECT_EQ(notice["notices"]["playTutorial"], 0);
+  EXPECT_EQ(notice["handMenu"], false);
+  EXPECT_EQ(notice["toolsTakeClicks"], json::parse(R"({"tape": false, "area": false})"));
+  const json& offer = FirstRun(DumpNamed(r, "offer"));
+  EXPECT_EQ(offer["notices"]["disclaimer"], 0);
+  EXPECT_EQ(offer["notices"]["playTutorial"], 1);
+  EXPECT_EQ(offer["tutorial"]["step"], 0);
+  EXPECT_EQ(offer["tutorial"]["section"], "Welcome to Handspan");
+  const json& early = DumpNamed(r, "trigger-during-clip");
+  EXPECT_EQ(FirstRun(early)["tutorial"]["step"], 3);
+  EXPECT_EQ(early["measurements"]["tapes"].size(), 0u) << "the trigger during the clip";
+  const json& done = DumpNamed(r, "tutorial-done");
+  EXPECT_EQ(FirstRun(done)["tutorial"]["step"], 7);
+  EXPECT_EQ(FirstRun(done)["tutorial"]["section"], "Well done");
+  EXPECT_EQ(FirstRun(done)["tutorial"]["areaPoints"], 3) << "the grip during the clip is not one";
+  EXPECT_EQ(FirstRun(done)["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_EQ(FirstRun(done)["handMenu"], true);
+  EXPECT_EQ(done["store"]["tutorialComplete"], json::parse(R"({"type": "int", "value": 1})"));
+  EXPECT_EQ(done["measurements"]["tapes"][0]["labels"][0], "1.2 m");
+  EXPECT_EQ(done["measurements"]["areas"][0]["labels"][0], "1.5m2");
+  for (const auto& c : DumpNamed(r, "mode-back")["components"]) {
+    if (c["type"] == "MenuScript") {
+      EXPECT_EQ(c["fields"]["currentMode"], "length");
+    }
+  }
+  EXPECT_LE(FirstRun(DumpNamed(r, "closed"))["notices"]["tutorial"].get<double>(), 0);
+  const json tapes = DumpNamed(r, "measured")["measurements"]["tapes"];
+  ASSERT_EQ(tapes.size(), 2u);
+  EXPECT_EQ(tapes[1]["labels"][0], "0.8 m") << "measured as a user does once the tour is over";
+  for (const char* line : {"] tutorial step 0: Welcome to Handspan\n", "] tutorial step 7: Well done\n",
+                           "] tutorial counts area point 3\n", "] tutorial panel hidden\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("tutorial step 1"), std::string::npos) << r.out;
+
+  const fs::path again = dir_ / "again.json";
+  std::ofstream(again) << R"({"until": 0.5, "events": [{"at": 0.05, "dump": "start"}]})";
+  SimRun later = Sim("run " + again.string() + " --store " + store);
+  ASSERT_EQ(later.status, 0) << later.err;
+  const json& start = FirstRun(DumpNamed(later, "start"));
+  EXPECT_EQ(start["handMenu"], true);
+  EXPECT_EQ(start["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_EQ(later.out.find("disclaimer"), std::string::npos) << later.out;
+}
+
+// Offline, the connection warning follows the disclaimer and the tour waits for it.
+TEST_F(SimScenario, AFirstRunOfflineShowsTheWarningBeforeTheTour) {
+  SimRun r = Sim("run " + Data("first_run_offline.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double fading = FirstRun(DumpNamed(r, "disclaimer-fading"))["notices"]["disclaimer"];
+  EXPECT_GT(fading, 0);
+  EXPECT_LT(fading, 1);
+  EXPECT_EQ(FirstRun(DumpNamed(r, "warning"))["notices"]["connectionWarning"], 1);
+  EXPECT_EQ(FirstRun(DumpNamed(r, "warning"))["tutorial"]["section"], nullptr);
+  EXPECT_EQ(FirstRun(DumpNamed(r, "warning-fading"))["tutorial"]["section"], nullptr);
+  const json& offer = FirstRun(DumpNamed(r, "offer"));
+  EXPECT_EQ(offer["notices"]["connectionWarning"], 0);
+  EXPECT_EQ(offer["tutorial"]["section"], "Welcome to Handspan");
+  EXPECT_EQ(offer["toolsTakeClicks"], json::parse(R"({"tape": false, "area": false})"));
+  for (const char* line : {"[10.014 s] connection warning shown\n", "[18.014 s] connection warning hidden\n",
+                           "[20.014 s] first-run notices over: the tutorial starts\n",
+                           "[20.014 s] tutorial step 0: Welcome to Handspan\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+// A later run: the tools and the menu at once, a tape measured straight away.
+TEST_F(SimScenario, ALaterRunGoesStraightToTheTools) {
+  SimRun r = Sim("run " + Data("later_run.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json& released = FirstRun(DumpNamed(r, "released"));
+  EXPECT_EQ(released["handMenu"], true);
+  EXPECT_EQ(released["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_LT(released["notices"]["headset"].get<double>(), 1) << "fading out";
+  EXPECT_EQ(released["tutorial"]["section"], nullptr);
+  EXPECT_EQ(DumpNamed(r, "measured")["measurements"]["tapes"][0]["labels"][0], "2 m");
+  EXPECT_NE(r.out.find("[0.014 s] tools released"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("tutorial"), std::string::npos) << r.out;
+}
+
+// Skipping the tour at the offer: the tools and the menu at once, the panels fade, the choice is
+// stored, and the next run is a later run.
+TEST_F(SimScenario, QuittingTheTourEarlyReleasesTheToolsAndHolds) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun r = Sim("run " + Data("quit_tutorial.json") + " --store " + store);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const json& quit = DumpNamed(r, "quit");
+  EXPECT_EQ(FirstRun(quit)["tutorial"]["step"], 1);
+  EXPECT_EQ(FirstRun(quit)["tutorial"]["section"], "Tour skipped");
+  EXPECT_EQ(FirstRun(quit)["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_EQ(FirstRun(quit)["handMenu"], true);
+  EXPECT_EQ(quit["store"]["tutorialComplete"]["value"], 1);
+  const json& gone = FirstRun(DumpNamed(r, "panels-gone"))["notices"];
+  for (const char* panel : {"tutorial", "playTutorial", "headset"})
+    EXPECT_LE(gone[panel].get<double>(), 0) << panel;
+  EXPECT_EQ(DumpNamed(r, "measured")["measurements"]["tapes"][0]["labels"][0], "0.5 m");
+
+  SimRun next = Sim("run " + Data("later_run.json") + " --store " + store);
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.out.find("disclaimer"), std::string::npos) << next.out;
+}
+
+// The music's play and pause buttons on the menu: the choice holds for the next runs.
+TEST_F(SimScenario, TheMusicChoiceHoldsAcrossRuns) {
+  const std::string store = (dir_ / "prefs.json").string();
+  auto music = [&](const SimRun& r, const std::string& dump) { return FirstRun(DumpNamed(r, dump))["music"]; };
+  SimRun paused = Sim("run " + Data("music_pause.json") + " --store " + store);
+  ASSERT_EQ(paused.status, 0) << paused.err;
+  EXPECT_EQ(paused.err, "");
+  EXPECT_EQ(music(paused, "start")["playing"], true);
+  EXPECT_EQ(music(paused, "toggled")["playing"], false);
+  EXPECT_EQ(music(paused, "toggled")["text"].get<std::string>().rfind("Paused\n", 0), 0u);
+
+  SimRun silent = Sim("run " + Data("music_play.json") + " --store " + store);
+  ASSERT_EQ(silent.status, 0) << silent.err;
+  EXPECT_EQ(silent.err, "") << "the play button shows on a silent start";
+  EXPECT_EQ(music(silent, "start")["playing"], false);
+  EXPECT_EQ(music(silent, "start")["text"], "No music playing");
+  EXPECT_EQ(music(silent, "toggled")["playing"], true);
+  EXPECT_NE(silent.out.find("] music off: no music playing\n"), std::string::npos) << silent.out;
+
+  SimRun playing = Sim("run " + Data("music_pause.json") + " --store " + store);
+  ASSERT_EQ(playing.status, 0) << playing.err;
+  EXPECT_EQ(music(playing, "start")["playing"], true);
+  EXPECT_EQ(playing.err, "");
+}
+
+// The clips listing: every voice clip and music track with its text and length, one JSON object
+// a line, as a build script reads it.
+TEST_F(SimScenario, TheClipsAreListedForABuildScript) {
+  const fs::path out = dir_ / "clips";
+  const int rc = std::system((std::string(HANDSPAN_SIM_PATH) + " clips >" + out.string()).c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+  std::istringstream lines(Slurp(out));
+  std::string line;
+  int voices = 0, tracks = 0;
+  while (std::getline(lines, line)) {
+    const json clip = json::parse(line);
+    EXPECT_EQ(clip.size(), 4u) << line;
+    EXPECT_FALSE(clip["name"].get<std::string>().empty());
+    EXPECT_GT(clip["length"].get<double>(), 0);
+    if (clip["kind"] == "voice") {
+      EXPECT_EQ(clip["name"].get<std::string>().rfind("tutorial-" + std::to_string(voices), 0), 0u);
+      EXPECT_FALSE(clip["text"].get<std::string>().empty());
+      ++voices;
+    } else {
+      EXPECT_EQ(clip["kind"], "music");
+      ++tracks;
+    }
+  }
+  EXPECT_EQ(voices, 8);
+  EXPECT_GE(tracks, 3);
+}
+
 }  // namespace
