@@ -14,6 +14,8 @@
 
 #include "app/app.h"
 #include "later_run.h"
+#include "settings/settings.h"
+#include "tutorial/tutorial.h"
 #include "platform/describe.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -126,6 +128,10 @@ void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, 
       EXPECT_TRUE(m.object) << KindName(m.kind) << " " << PhaseName(m.phase) << " without object";
     }
   });
+  app->tutorial->tutorialEvents.AddListener([&](const TutorialEvent& t) {
+    if (t.kind == TutorialEvent::Kind::Step) ++seen["tutorial step"];
+  });
+  app->settings->startupEvents.AddListener([&](StartupStep) { ++seen["start-up step"]; });
   const std::vector<ControlInfo> controls = ListControls(e);
   Mirror everyFrame(e);
   Mirror now(e);  // opened at once, takes every seventh frame
@@ -149,7 +155,8 @@ void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, 
       h.controllers[1].pose = {c.Position() - c.Forward() * 0.3f, Quat::LookRotation(c.Forward())};
       if (chance(50)) h.Press(kPrimaryIndexTrigger, Hand::Right);
     }
-    e.Step(1.0 / 72);
+    // First runs step in coarser frames, to reach the tutorial after the notices' 10 s.
+    e.Step(firstRun ? 1.0 / 24 : 1.0 / 72);
     // Calls between frames, as a host makes them.
     if (chance(4)) {
       const int tool = static_cast<int>(rng() % 3);
@@ -194,8 +201,8 @@ void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, 
 TEST(MirrorProperty, AJournalFedMirrorEqualsTheFullWalkAfterEveryFrame) {
   std::map<std::string, int> seen;
   for (uint32_t seed = 1; seed <= 6; ++seed) RunSession(seed, 600, false, seen);
-  // Long enough for the notices (10 s) and some of the tutorial.
-  for (uint32_t seed = 7; seed <= 8; ++seed) RunSession(seed, 1500, true, seen);
+  // 25 s: the notices (10 s) and some of the tutorial.
+  RunSession(7, 600, true, seen);
   // The sessions reach every kind of measurement and every way it ends.
   for (const char* kind : {"tape", "chain segment", "chain", "area", "angle"})
     for (const char* phase : {"started", "discarded"})
@@ -203,6 +210,8 @@ TEST(MirrorProperty, AJournalFedMirrorEqualsTheFullWalkAfterEveryFrame) {
   for (const char* done :
        {"tape fixed", "chain segment fixed", "chain finished", "area finished", "angle fixed"})
     EXPECT_GT(seen[done], 0) << done;
+  EXPECT_GT(seen["start-up step"], 3) << "the notices came and went";
+  EXPECT_GT(seen["tutorial step"], 2) << "the tutorial went from step to step";
 }
 
 }  // namespace
