@@ -86,16 +86,6 @@ ojson Dump(const App& app, const std::string& label) { return ToJson(DumpView(ap
 
 namespace {
 
-void Put(PrefStore& store, const std::string& key, const PrefValue& value) {
-  if (const auto* i = std::get_if<int32_t>(&value)) {
-    store.SetInt(key, *i);
-  } else if (const auto* f = std::get_if<float>(&value)) {
-    store.SetFloat(key, *f);
-  } else {
-    store.SetString(key, std::get<std::string>(value));
-  }
-}
-
 // Runs `first`, or `later` (when given) on a store in which a tutorial has been done.
 int Run(const Session& first, const Session* later, const RunOptions& opt) {
   std::ostream& out = opt.out ? *opt.out : std::cout;
@@ -126,7 +116,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   }
 
   const Session& s = later && store->HasKey("tutorialComplete") ? *later : first;
-  for (const auto& [key, value] : s.prefs) Put(*store, key, value);
+  for (const auto& [key, value] : s.prefs) store->Set(key, value);
   Engine engine(std::move(store));
   Device& dev = engine.device();
   if (!storeWarning.empty()) {

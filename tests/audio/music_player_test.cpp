@@ -160,11 +160,7 @@ TEST(MusicPlayerTest, ASilentStartPlaysTheChosenTrackAtTheFirstToggle) {
 TEST(MusicPlayerTest, TheStoredChoiceHoldsAcrossRuns) {
   auto copy = [](const PrefStore& from) {
     auto to = std::make_unique<MemoryPrefStore>();
-    for (const auto& [k, v] : from.Values()) {
-      if (const auto* i = std::get_if<int32_t>(&v)) to->SetInt(k, *i);
-      if (const auto* f = std::get_if<float>(&v)) to->SetFloat(k, *f);
-      if (const auto* t = std::get_if<std::string>(&v)) to->SetString(k, *t);
-    }
+    for (const auto& [k, v] : from.Values()) to->Set(k, v);
     return to;
   };
   std::unique_ptr<MemoryPrefStore> store = LaterRunStore();

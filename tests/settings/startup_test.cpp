@@ -19,13 +19,7 @@ constexpr double kFirst = FirstRunScene::kFrame;  // the time of the first frame
 
 std::unique_ptr<MemoryPrefStore> StoreWith(const std::string& key, const PrefValue& v) {
   auto store = std::make_unique<MemoryPrefStore>();
-  if (const auto* i = std::get_if<int32_t>(&v)) {
-    store->SetInt(key, *i);
-  } else if (const auto* f = std::get_if<float>(&v)) {
-    store->SetFloat(key, *f);
-  } else {
-    store->SetString(key, std::get<std::string>(v));
-  }
+  store->Set(key, v);
   return store;
 }
 
