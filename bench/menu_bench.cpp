@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "later_run.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"
 
@@ -14,7 +15,7 @@ constexpr double kFrame = 1.0 / 72;
 
 void BM_FrameWithTheMenu(benchmark::State& state) {
   const bool shown = state.range(0) != 0;
-  hs::Engine e;
+  hs::Engine e{hs::bench::LaterRunStore()};
   auto app = hs::BuildApp(e);
   hs::Headset& h = e.headset();
   h.controllers[0].pose = {{-0.2f, 1.2f, 0.3f}, hs::Quat::Euler(0, 0, shown ? 120.0f : 0.0f)};

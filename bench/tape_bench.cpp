@@ -9,6 +9,7 @@
 #include "measure/length/inner_section.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
+#include "later_run.h"
 #include "platform/engine.h"
 
 namespace {
@@ -27,7 +28,7 @@ void MoveRight(hs::Engine& e, hs::Vec3 p) {
 
 // The scene with one tape being stretched from (0, 1, 0) to `end`.
 struct StretchedTape {
-  hs::Engine e;
+  hs::Engine e{hs::bench::LaterRunStore()};
   std::unique_ptr<hs::App> app = hs::BuildApp(e);
   hs::OneDimension& tool = *app->oneDimension;
   hs::Vec3 start{0, 1, 0};
@@ -118,7 +119,7 @@ BENCHMARK(BM_TapeGrowByOneMark);
 // A whole frame while one short tape is being stretched, with `state.range(0)` fixed tapes of
 // 100 marks each standing in the room (0 or 100: 10,000 idle marks).
 void BM_FrameStretchingWithFixedTapes(benchmark::State& state) {
-  hs::Engine e;
+  hs::Engine e{hs::bench::LaterRunStore()};
   auto app = hs::BuildApp(e);
   e.Step(kFrame);
   for (int i = 0; i < state.range(0); ++i) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "later_run.h"
 #include "measure/length/one_dimension.h"
 #include "platform/engine.h"
 #include "platform/pref_store.h"
@@ -57,7 +58,8 @@ class AppScene : public ::testing::Test {
   static constexpr uint32_t kCancel = kButtonOne;
 
  protected:
-  AppScene() = default;
+  // The scene of a run after the tutorial: the tools take clicks from the first frame.
+  AppScene() : AppScene(LaterRunStore()) {}
   // The scene built on a store that already holds `store`'s values, as on a later start.
   explicit AppScene(std::unique_ptr<PrefStore> store) : e(std::move(store)) {}
 

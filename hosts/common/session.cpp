@@ -15,6 +15,7 @@
 
 #include "platform/format.h"
 #include "common/json_value.h"
+#include "common/store_text.h"
 #include "common/strict_json.h"
 
 namespace hs {
@@ -355,7 +356,7 @@ DeviceFacts Device(const json& v) {
 Session Parse(const json& script, const std::string& scriptDir, const BindingCheck& check,
               const ControlCheck& controls) {
   if (!script.is_object()) Fail("", "the script must be a JSON object");
-  CheckKeys(script, "", {"frameRate", "until", "store", "device", "events"});
+  CheckKeys(script, "", {"frameRate", "until", "store", "prefs", "device", "events"});
   Session s;
   if (auto it = script.find("frameRate"); it != script.end())
     s.frameRate = Number(*it, "frameRate");
@@ -368,6 +369,10 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
     if (store.empty()) Fail("store", "must be a path");
     if (store.is_relative() && !scriptDir.empty()) store = std::filesystem::path(scriptDir) / store;
     s.storePath = store.lexically_normal().string();
+  }
+  if (auto it = script.find("prefs"); it != script.end()) {
+    std::string fault;
+    if (!ParseStoreValues(*it, &s.prefs, &fault)) Fail("prefs", fault);
   }
   if (auto it = script.find("device"); it != script.end()) s.device = Device(*it);
   auto events = script.find("events");

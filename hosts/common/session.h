@@ -1,6 +1,7 @@
 // A session script: the scripted input the simulator replays, frame by frame.
 //
 //   {"frameRate": 72, "until": 8.0, "store": "prefs.json",
+//    "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
 //    "device": {"network": "lan", "handedness": "right", ...},
 //    "events": [{"at": 1.0, "press": ["right.trigger"]}, ...]}
 //
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/pref_store.h"
 
 namespace hs {
 
@@ -75,6 +77,10 @@ struct Session {
   double frameRate = 72;
   std::optional<double> until;
   std::optional<std::string> storePath;  // resolved against the script's directory
+  // Values the store holds when the run begins, as an earlier run would have left them: written
+  // over what the store holds before the scene is built (and saved with it at the next save).
+  // In the store file's form: {"tutorialComplete": {"type": "int", "value": 1}}.
+  std::map<std::string, PrefValue> prefs;
   DeviceFacts device;
   std::vector<SessionEvent> events;  // by `at`; events at the same time in script order
 

@@ -119,8 +119,17 @@ bool ParseStoreText(const std::string& text, std::map<std::string, PrefValue>* v
     *fault = "there is no \"values\" object";
     return false;
   }
+  return ParseStoreValues(*it, values, fault);
+}
+
+bool ParseStoreValues(const json& values, std::map<std::string, PrefValue>* out,
+                      std::string* fault) {
+  if (!values.is_object()) {
+    *fault = "the values are not an object";
+    return false;
+  }
   std::map<std::string, PrefValue> read;
-  for (const auto& [key, entry] : it->items()) {
+  for (const auto& [key, entry] : values.items()) {
     std::string where = "entry " + Quoted(key);
     if (!entry.is_object()) {
       *fault = where + " is not an object";
@@ -178,7 +187,7 @@ bool ParseStoreText(const std::string& text, std::map<std::string, PrefValue>* v
       return false;
     }
   }
-  *values = std::move(read);
+  *out = std::move(read);
   return true;
 }
 }  // namespace hs

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,10 @@ std::string StoreText(const std::map<std::string, PrefValue>& values,
 // empty text is an empty store.
 bool ParseStoreText(const std::string& text, std::map<std::string, PrefValue>* values,
                     std::string* fault);
+
+// The values of a store's "values" object ({"key": {"type": "int", "value": 1}, ...}); false with
+// the fault (naming the entry) otherwise.
+bool ParseStoreValues(const nlohmann::json& values, std::map<std::string, PrefValue>* out,
+                      std::string* fault);
 
 }  // namespace hs

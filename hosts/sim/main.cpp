@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/clips.h"
+#include "platform/value_json.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "sim/runner.h"
@@ -20,15 +22,20 @@ namespace {
 
 constexpr const char* kUsage =
     R"(usage: handspan-sim run SESSION.json [--store FILE] [--out DIR] [--max-frames N] [--realtime]
-       handspan-sim demo [--out DIR] [--max-frames N] [--realtime]
+       handspan-sim demo [--store FILE] [--out DIR] [--max-frames N] [--realtime]
        handspan-sim controls
+       handspan-sim clips
        handspan-sim --help
 
   run         replays a session script; its "store" file (or --store FILE) keeps the
               preferences, a regular file locked while the run uses it
-  demo        runs the built-in demo session
+  demo        runs the built-in demo: a first run (the notices, the tutorial walked through,
+              then every tool through the menu), or, on a store that a first run has left, a
+              later run that goes straight to the tools
   controls    lists every control of every panel (a JSON object a line), then every
               operation a session or a panel can call
+  clips       lists every voice clip and music track (a JSON object a line: kind, name,
+              text, length in seconds)
 
   --store FILE      the preferences file, instead of the script's "store"
   --out DIR         writes DIR/report.json with every dump and the final state
@@ -85,6 +92,13 @@ int Controls() {
   return 0;
 }
 
+// Every voice clip and music track of the scene, one JSON object a line.
+int Clips() {
+  const hs::Value clips = hs::ClipsView();
+  for (const hs::Value& clip : clips.Items()) std::cout << hs::ToJsonText(clip) << "\n";
+  return 0;
+}
+
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 int Main(int argc, char** argv) {
@@ -94,6 +108,7 @@ int Main(int argc, char** argv) {
     if (IsHelp(argv[i])) return Help();
   }
   if (cmd == "controls") return argc == 2 ? Controls() : UsageError("controls takes no arguments");
+  if (cmd == "clips") return argc == 2 ? Clips() : UsageError("clips takes no arguments");
   if (cmd != "run" && cmd != "demo") return UsageError("unknown command " + hs::Quoted(cmd));
 
   hs::RunOptions opt;
@@ -101,11 +116,11 @@ int Main(int argc, char** argv) {
   std::string script;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool takesValue = a == "--out" || a == "--max-frames" || (a == "--store" && cmd == "run");
+    const bool takesValue = a == "--out" || a == "--max-frames" || a == "--store";
     if (takesValue && i + 1 >= argc) return UsageError(a + " needs a value");
     if (a == "--out") {
       opt.outDir = argv[++i];
-    } else if (a == "--store" && cmd == "run") {
+    } else if (a == "--store") {
       opt.storePath = argv[++i];
     } else if (a == "--max-frames") {
       const std::string v = argv[++i];
@@ -125,22 +140,30 @@ int Main(int argc, char** argv) {
 
   CatchStopSignals();
   hs::SessionError error;
-  std::optional<hs::Session> session;
   if (cmd == "run") {
     if (script.empty()) return UsageError("run needs a session script");
-    session = hs::LoadSession(script, hs::RegistryCheck(), &error, hs::ControlsCheck());
-  } else {
-    error.file = "demo";
+    std::optional<hs::Session> session =
+        hs::LoadSession(script, hs::RegistryCheck(), &error, hs::ControlsCheck());
+    if (!session) {
+      std::cerr << "handspan-sim: " << error.Message() << "\n";
+      return hs::kExitRefused;
+    }
+    return hs::RunSession(*session, opt);
+  }
+  std::optional<hs::Session> demo[2];
+  const char* texts[2] = {hs::DemoSessionJson(), hs::DemoLaterRunSessionJson()};
+  for (int i = 0; i < 2; ++i) {
     hs::JsonFault fault;
-    std::optional<nlohmann::json> demo = hs::ReadStrictJson(hs::DemoSessionJson(), &fault);
-    if (!demo) error.reason = fault.reason;
-    if (demo) session = hs::ParseSession(*demo, "", hs::RegistryCheck(), &error, hs::ControlsCheck());
+    std::optional<nlohmann::json> json = hs::ReadStrictJson(texts[i], &fault);
+    if (!json) error.reason = fault.reason;
+    if (json) demo[i] = hs::ParseSession(*json, "", hs::RegistryCheck(), &error, hs::ControlsCheck());
+    if (!demo[i]) {
+      error.file = i ? "demo (later run)" : "demo";
+      std::cerr << "handspan-sim: " << error.Message() << "\n";
+      return hs::kExitRefused;
+    }
   }
-  if (!session) {
-    std::cerr << "handspan-sim: " << error.Message() << "\n";
-    return hs::kExitRefused;
-  }
-  return hs::RunSession(*session, opt);
+  return hs::RunDemo(*demo[0], *demo[1], opt);
 }
 
 }  // namespace

@@ -35,11 +35,18 @@ Reporter::Reporter(App& app, std::ostream& out)
   app.OnMeasurement([self](const MeasurementEvent& e) {
     if (auto r = self.lock()) (*r)->OnEvent(e);
   });
+  app.OnStory([self](const std::string& line) {
+    if (auto r = self.lock()) (*r)->Line(line);
+  });
+}
+
+void Reporter::Line(const std::string& line) {
+  out_ << "[" << Seconds(app_.engine->Time().timeAsDouble) << " s] " << line << "\n";
 }
 
 void Reporter::OnEvent(const MeasurementEvent& e) {
   if (e.phase == MeasurementPhase::Started) return;
-  out_ << "[" << Seconds(app_.engine->Time().timeAsDouble) << " s] " << MeasurementLine(e) << "\n";
+  Line(MeasurementLine(e));
   if (e.phase == MeasurementPhase::Discarded) {
     if (e.kind != MeasurementKind::ChainSegment) ++counts_.discarded;
     return;

@@ -1,8 +1,10 @@
 // The simulator's account of the measurements, as a user reads it.
 //
 // While the run goes, one line for every measurement that is fixed, finished or discarded, taken
-// from the tools' events ("[2.000 s] tape fixed: 1.5 m"), and the counts for the summary; at the
-// end, what stands in the room, one line each in the same form ("  tape fixed: 1.5 m").
+// from the tools' events ("[2.000 s] tape fixed: 1.5 m"), and one for every step of the start-up,
+// the tutorial and the music, taken from their events ("[8.014 s] disclaimer hidden"), and the
+// counts for the summary; at the end, what stands in the room, one line each in the same form
+// ("  tape fixed: 1.5 m").
 #pragma once
 
 #include <iosfwd>
@@ -32,6 +34,7 @@ class Reporter {
     int tapes = 0, segments = 0, chains = 0, areas = 0, angles = 0, discarded = 0;
   };
   void OnEvent(const MeasurementEvent& e);
+  void Line(const std::string& line);
 
   const App& app_;
   std::ostream& out_;

@@ -84,16 +84,22 @@ std::string Fixed(double t) {
 
 ojson Dump(const App& app, const std::string& label) { return ToJson(DumpView(app, label)); }
 
-int RunSession(const Session& s, const RunOptions& opt) {
+namespace {
+
+// Runs `first`, or `later` (when given) on a store in which a tutorial has been done.
+int Run(const Session& first, const Session* later, const RunOptions& opt) {
   std::ostream& out = opt.out ? *opt.out : std::cout;
   std::ostream& err = opt.err ? *opt.err : std::cerr;
-  if (std::optional<SessionError> fault = CheckLimits(s)) {
-    err << "handspan-sim: " << fault->Message() << "\n";
-    return kExitRefused;
+  for (const Session* session : {&first, later}) {
+    if (!session) continue;
+    if (std::optional<SessionError> fault = CheckLimits(*session)) {
+      err << "handspan-sim: " << fault->Message() << "\n";
+      return kExitRefused;
+    }
   }
 
   // The store: a file when one is named, else memory.
-  std::string storePath = !opt.storePath.empty() ? opt.storePath : s.storePath.value_or("");
+  std::string storePath = !opt.storePath.empty() ? opt.storePath : first.storePath.value_or("");
   std::unique_ptr<PrefStore> store;
   std::string storeWarning;
   if (!storePath.empty()) {
@@ -109,6 +115,8 @@ int RunSession(const Session& s, const RunOptions& opt) {
     store = std::make_unique<MemoryPrefStore>();
   }
 
+  const Session& s = later && store->HasKey("tutorialComplete") ? *later : first;
+  for (const auto& [key, value] : s.prefs) store->Set(key, value);
   Engine engine(std::move(store));
   Device& dev = engine.device();
   if (!storeWarning.empty()) {
@@ -131,7 +139,9 @@ int RunSession(const Session& s, const RunOptions& opt) {
   }
 
   std::unique_ptr<App> app = BuildApp(engine);
-  Reporter reporter(*app, out);  // one line per measurement fixed, finished or discarded
+  // One line per measurement fixed, finished or discarded, and per step of the start-up, the
+  // tutorial and the music; the start-up's first lines come with the first frame.
+  Reporter reporter(*app, out);
   Gestures gestures(*app, err);
 
   const double dt = 1.0 / s.frameRate;
@@ -274,6 +284,16 @@ int RunSession(const Session& s, const RunOptions& opt) {
   }
   if (stoppedBy) return kExitSignalBase + stoppedBy;
   return saved ? kExitDone : kExitIncomplete;
+}
+
+}  // namespace
+
+int RunSession(const Session& session, const RunOptions& options) {
+  return Run(session, nullptr, options);
+}
+
+int RunDemo(const Session& firstRun, const Session& laterRun, const RunOptions& options) {
+  return Run(firstRun, &laterRun, options);
 }
 
 }  // namespace hs

@@ -42,7 +42,12 @@ int RunSession(const Session& session, const RunOptions& options);
 // The dump of the scene at this frame, as the report holds it.
 nlohmann::ordered_json Dump(const App& app, const std::string& label);
 
-// The built-in demo session.
+// The built-in demo: a first run on a store in which no tutorial has been done (the notices, the
+// tutorial walked through, then every tool through the menu), and the session of a later run
+// (the tools at once), which the demo plays instead on a store that a first run has left.
 const char* DemoSessionJson();
+const char* DemoLaterRunSessionJson();
+// Runs `firstRun`, or `laterRun` when the store holds "tutorialComplete"; as RunSession.
+int RunDemo(const Session& firstRun, const Session& laterRun, const RunOptions& options);
 
 }  // namespace hs

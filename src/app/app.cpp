@@ -12,8 +12,11 @@
 #include "platform/mesh.h"
 #include "platform/tracked_anchor.h"
 #include "platform/ui.h"
+#include "app/clips.h"
+#include "app/first_run.h"
 #include "app/hand_menu.h"
 #include "app/widgets.h"
+#include "audio/music_player.h"
 #include "passthrough/passthrough_check.h"
 #include "passthrough/passthrough_color_picker.h"
 #include "platform/curves.h"
@@ -24,6 +27,8 @@
 #include "ui/menu_script.h"
 #include "platform/visuals.h"
 #include "settings/settings.h"
+#include "tutorial/tutorial.h"
+#include "ui/canvas_fader_script.h"
 
 namespace hs {
 
@@ -353,6 +358,45 @@ void AddBindings(App& app) {
   AddOperations(b, app.angleMeasure.get());
   AddOperations(b, app.settings.get());
   AddOperations(b, app.menu.get());
+  AddOperations(b, app.tutorial.get());
+  AddOperations(b, app.music.get());
+}
+
+std::shared_ptr<const AudioClip> ClipOf(const ClipSpec& c) {
+  return std::make_shared<AudioClip>(AudioClip{c.name, c.length});
+}
+
+// The tutorial, its voice and its panels, wired to the menu, the tools and the pointers.
+Tutorial* BuildTutorial(Engine& e, const FirstRunParts& panels, const HandMenuParts& menu,
+                        const Rig& r, MenuScript* ms, OneDimension* one, TwoDimension* two) {
+  SceneObject* obj = e.CreateObject("Tutorial");
+  auto* t = obj->AddComponent<Tutorial>();
+  t->audioSource = obj->AddComponent<AudioPlayer>();
+  t->sections = panels.sections;
+  for (const ClipSpec* c : VoiceClips()) t->sectionsAudio.push_back(ClipOf(*c));
+  t->menuScript = ms;
+  t->oneDimension = one;
+  t->twoDimension = two;
+  t->playTutorialFaderScript = panels.playTutorial.fader;
+  t->headsetFaderScript = panels.headset.fader;
+  t->playTutorialCanvasGroup = panels.playTutorial.group;
+  t->handMenu = menu.root;
+  t->debugText = menu.tutorialDebugText;
+  t->leftRay = r.pointers[0];
+  t->rightRay = r.pointers[1];
+  return t;
+}
+
+// The music player with the whole track list, on the menu's music strip.
+MusicPlayer* BuildMusicPlayer(Engine& e, const HandMenuParts& menu) {
+  SceneObject* obj = e.CreateObject("MusicPlayer");
+  auto* m = obj->AddComponent<MusicPlayer>();
+  m->musicAudioSource = obj->AddComponent<AudioPlayer>();
+  for (const ClipSpec* c : MusicTracks()) m->musicClips.push_back(ClipOf(*c));
+  m->playButton = menu.musicPlay;
+  m->pauseButton = menu.musicPause;
+  m->playerText = menu.musicStatus;
+  return m;
 }
 
 }  // namespace
@@ -453,12 +497,28 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   handTracking->controllerMeasurePointDefault = r.controllerSourceDefault;
   handTracking->menuScript = ms;
 
+  // The first run's panels, the tutorial and the music.
+  FirstRunParts panels = BuildFirstRunPanels(e, app->head.get());
+  app->notices = {panels.headset.group, panels.disclaimer.group, panels.connectionWarning.group,
+                  panels.tutorial.group, panels.playTutorial.group};
+  Tutorial* tutorial = BuildTutorial(e, panels, menu, r, ms, one, two);
+  app->tutorial = tutorial;
+  app->music = BuildMusicPlayer(e, menu);
+
   // The options hub; created last so that its creation call sees the tools it switches.
   SceneObject* settingsObj = e.CreateObject("Settings");
   auto* settings = settingsObj->AddComponent<Settings>();
   settings->oneD = one;
   settings->twoD = two;
   settings->handMenu = menu.root;
+  settings->tutorial = tutorial;
+  settings->disclaimerFaderScript = panels.disclaimer.fader;
+  settings->internetConnectionWarningFaderScript = panels.connectionWarning.fader;
+  settings->headsetFaderScript = panels.headset.fader;
+  settings->tutorialFaderScript = panels.tutorial.fader;
+  settings->leftRayLineVisual = r.rays[0];
+  settings->rightRayLineVisual = r.rays[1];
+  tutorial->settings = settings;
   app->settings = settings;
   // The menu rides on the hand that is not the dominant one.
   ms->followingRight = !settings->dominantHandRight();

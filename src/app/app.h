@@ -18,6 +18,9 @@ class MeasurePoints;
 class TwoDimension;
 class AngleMeasure;
 class MenuScript;
+class MusicPlayer;
+class PanelGroup;
+class Tutorial;
 
 struct App {
   explicit App(Engine& e) : engine(&e), bindings(e.bindings()) {}
@@ -30,6 +33,12 @@ struct App {
   Ref<AngleMeasure> angleMeasure;
   Ref<MeasurePoints> measurePoints;
   Ref<MenuScript> menu;
+  Ref<Tutorial> tutorial;
+  Ref<MusicPlayer> music;
+  // The panel groups of the first run's panels, which their faders fade.
+  struct Notices {
+    Ref<PanelGroup> headset, disclaimer, connectionWarning, tutorial, playTutorial;
+  } notices;
   Ref<SceneObject> head;
   Ref<SceneObject> leftController, rightController;
   Ref<SceneObject> leftTip, rightTip;
@@ -38,6 +47,9 @@ struct App {
   bool DominantHandRight() const;
   // Calls `listener` for every measurement event of every tool.
   void OnMeasurement(const std::function<void(const MeasurementEvent&)>& listener);
+  // Calls `listener` with a line for each step of the start-up, the tutorial and the music, as
+  // it happens ("disclaimer shown", "tutorial step 3: Measure a length", "music paused: ...").
+  void OnStory(const std::function<void(const std::string&)>& listener);
 };
 
 // Builds the scene into `engine` (every creation call done before it returns).
@@ -47,8 +59,13 @@ std::unique_ptr<App> BuildApp(Engine& engine);
 Value MeasurementsView(const App& app);
 // Every option of the settings hub by its name.
 Value SettingsView(const App& app);
+// The first run as the user sees it: {"notices": {"headset", "disclaimer", "connectionWarning",
+// "tutorial", "playTutorial"} (each panel's opacity, 0 to 1), "handMenu" (shown), "toolsTakeClicks"
+// {"tape", "area"}, "tutorial" {"step", "section" (the heading shown, or null),
+// "nextStepEnabled", "areaPoints"}, "music" {"text", "playing", "track"}}.
+Value FirstRunView(const App& app);
 // The scene at this frame as the simulator's reports and the browser's test hook show it:
-// {"label", "frame", "time", "measurements", "settings", "components" (the system's), "objects"
+// {"label", "frame", "time", "measurements", "settings", "firstRun", "components" (the system's), "objects"
 // (every object's description), "audio", "passthrough", "store", "log" (the lines written since
 // the last dump)}.
 Value DumpView(const App& app, const std::string& label);

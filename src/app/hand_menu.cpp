@@ -8,14 +8,12 @@ namespace hs {
 
 namespace {
 
+using widgets::Call;
 using widgets::Label;
 using widgets::MakeButton;
 using widgets::MakeSlider;
 using widgets::MakeToggle;
 using widgets::Node;
-
-ControlBinding Call(std::string name) { return {std::move(name), {}}; }
-ControlBinding Call(std::string name, Arg a) { return {std::move(name), {std::move(a)}}; }
 
 constexpr Vec2 kPanel{0.30f, 0.36f};
 constexpr Vec2 kBig{0.12f, 0.045f};
@@ -122,21 +120,44 @@ HandMenuParts BuildHandMenuLayout(Engine& e, ColorPicker* (*makePicker)(Engine&,
   MeasurePage(e, m);
   SettingsPage(e, m, makePicker);
 
+  // The page of the mode "tutorial": the choice of the measuring hand, and a way out of the tour.
   SceneObject* tutorial = Node(e, canvas, "Tutorial");
   m.tutorialUI = tutorial;
-  Label(e, tutorial, "Text", {0, 0}, "Follow the voice: the tutorial shows you each step.", 0.012f);
+  Label(e, tutorial, "Title", {0, 0.13f}, "Tour", 0.016f);
+  Label(e, tutorial, "Text", {0, 0.09f}, "Follow the voice and the panel in front of you.", 0.01f);
+  Label(e, tutorial, "HandTitle", {0, 0.045f}, "I measure with my", 0.01f);
+  MakeButton(e, tutorial, "RightHand", {-0.07f, 0.01f}, kBig, "Right hand",
+             Call("MenuScript.ChangeDominantHandRight"));
+  MakeButton(e, tutorial, "LeftHand", {0.07f, 0.01f}, kBig, "Left hand",
+             Call("MenuScript.ChangeDominantHandLeft"));
+  MakeButton(e, tutorial, "QuitTour", {0, -0.1f}, kBig, "Quit the tour",
+             Call("Tutorial.QuitTutorial"));
+  tutorial->SetActive(false);  // shown in the mode "tutorial" only
   SceneObject* hands = Node(e, canvas, "HandTracking");
   m.handTrackingUI = hands;
   Label(e, hands, "Text", {0, 0}, "Hand tracking: measure with your fingertips.", 0.012f);
 
-  // The debug panel, below the menu, for development builds.
-  SceneObject* debug = Node(e, canvas, "Debug", {0, -0.215f});
+  // The music strip, below the menu on every page.
+  SceneObject* music = Node(e, canvas, "Music", {0, -0.215f});
+  auto* musicPanel = music->AddComponent<Panel>();
+  musicPanel->SetSize({kPanel.x, 0.05f});
+  widgets::Background(music, {kPanel.x, 0.05f}, kPanelColor);
+  m.musicStatus = Label(e, music, "Status", {-0.03f, 0}, "", 0.009f);
+  m.musicPlay = &MakeButton(e, music, "Play", {0.11f, 0}, {0.05f, 0.024f}, "Play",
+                            Call("MusicPlayer.PlayToggle"))->object();
+  m.musicPause = &MakeButton(e, music, "Pause", {0.11f, 0}, {0.05f, 0.024f}, "Pause",
+                             Call("MusicPlayer.PlayToggle"))->object();
+  m.musicPlay->SetActive(false);  // music plays unless the stored choice says otherwise
+
+  // The debug panel, below the music, for development builds.
+  SceneObject* debug = Node(e, canvas, "Debug", {0, -0.27f});
   m.debugUI = debug;
   auto* debugPanel = debug->AddComponent<Panel>();
   debugPanel->SetSize({kPanel.x, 0.05f});
   widgets::Background(debug, {kPanel.x, 0.05f}, kPanelColor);
   MakeButton(e, debug, "ClearPrefs", {0.08f, 0}, kSmall, "Clear prefs", Call("Settings.ClearPrefs"));
-  Label(e, debug, "Title", {-0.07f, 0}, "Debug", 0.01f);
+  Label(e, debug, "Title", {-0.1f, 0.012f}, "Debug", 0.01f);
+  m.tutorialDebugText = Label(e, debug, "TutorialState", {-0.04f, -0.012f}, "", 0.005f);
   debug->SetActive(false);
   return m;
 }

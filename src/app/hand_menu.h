@@ -26,6 +26,10 @@ struct HandMenuParts {
   Ref<Toggle> enableEdge;
   Ref<SceneObject> edgeTitleEnabled, edgeTitleDisabled, edgeColor, edgeSlider;
   Ref<SceneObject> colorPickers[3];  // edge, first and second gradient colour
+  // The music strip below the menu: its play and pause buttons (one shown) and its status.
+  Ref<SceneObject> musicPlay, musicPause;
+  Ref<TextLabel> musicStatus;
+  Ref<TextLabel> tutorialDebugText;  // on the debug panel
 };
 
 // Builds the menu's objects and controls; `makePicker` adds the colour picker component (of the

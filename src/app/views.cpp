@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_set>
 
 #include "app/app.h"
@@ -13,7 +14,10 @@
 #include "platform/passthrough_layer.h"
 #include "platform/mesh.h"
 #include "platform/visuals.h"
+#include "audio/music_player.h"
+#include "platform/ui.h"
 #include "settings/settings.h"
+#include "tutorial/tutorial.h"
 
 namespace hs {
 
@@ -141,6 +145,7 @@ Value DumpView(const App& app, const std::string& label) {
   d.Set("time", Value::Float(e.Time().time));
   d.Set("measurements", MeasurementsView(app));
   d.Set("settings", SettingsView(app));
+  d.Set("firstRun", FirstRunView(app));
   Value components = Value::Array();
   Value objects = Value::Array();
   Value audio = Value::Array();
@@ -201,6 +206,50 @@ Value SettingsView(const App& app) {
       if (name != "yourBool") out.Set(name, value);
   }
   return out;
+}
+
+Value FirstRunView(const App& app) {
+  Value v = Value::Object();
+  Value notices = Value::Object();
+  const App::Notices& n = app.notices;
+  const std::pair<const char*, const Ref<PanelGroup>*> groups[] = {
+      {"headset", &n.headset},     {"disclaimer", &n.disclaimer},
+      {"connectionWarning", &n.connectionWarning}, {"tutorial", &n.tutorial},
+      {"playTutorial", &n.playTutorial}};
+  // As the user sees them: a fade's last step may leave a group a little beyond 0 or 1.
+  for (const auto& [name, group] : groups)
+    notices.Set(name, group->get() ? Value::Float(std::clamp(group->get()->alpha(), 0.0f, 1.0f))
+                                   : Value::Null());
+  v.Set("notices", std::move(notices));
+  const Settings* s = app.settings.get();
+  const SceneObject* menu = s ? s->handMenu.get() : nullptr;
+  v.Set("handMenu", Value::Bool(menu && menu->ActiveSelf()));
+  Value clicks = Value::Object();
+  clicks.Set("tape", Value::Bool(app.oneDimension && app.oneDimension->canClick));
+  clicks.Set("area", Value::Bool(app.twoDimension && app.twoDimension->canClick));
+  v.Set("toolsTakeClicks", std::move(clicks));
+  Value tutorial = Value::Object();
+  if (const Tutorial* t = app.tutorial.get()) {
+    tutorial.Set("step", Value::Int(t->currentTutorialStep));
+    Value section = Value::Null();
+    for (const Ref<SceneObject>& o : t->sections)
+      if (o && o->ActiveSelf())
+        if (const SceneObject* title = o->Find("Title"))
+          if (const TextLabel* l = title->GetComponent<TextLabel>()) section = Value::String(l->text());
+    tutorial.Set("section", std::move(section));
+    tutorial.Set("nextStepEnabled", Value::Bool(t->nextStepEnabled));
+    tutorial.Set("areaPoints", Value::Int(t->addedAreaPoints));
+  }
+  v.Set("tutorial", std::move(tutorial));
+  Value music = Value::Object();
+  if (const MusicPlayer* m = app.music.get()) {
+    music.Set("text", Value::String(m->playerText ? m->playerText->text() : std::string()));
+    const AudioPlayer* a = m->musicAudioSource.get();
+    music.Set("playing", Value::Bool(a && a->IsPlaying()));
+    music.Set("track", Value::String(a && a->clip() ? a->clip()->name : std::string()));
+  }
+  v.Set("music", std::move(music));
+  return v;
 }
 
 }  // namespace hs

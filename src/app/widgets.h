@@ -12,6 +12,10 @@ namespace hs {
 
 namespace widgets {
 
+// A binding of the registry, with the arguments the scene gives it.
+inline ControlBinding Call(std::string name) { return {std::move(name), {}}; }
+inline ControlBinding Call(std::string name, Arg a) { return {std::move(name), {std::move(a)}}; }
+
 // An empty object at `at` in its parent's plane (x right, y up, metres).
 SceneObject* Node(Engine& e, SceneObject* parent, const std::string& name, Vec2 at = {0, 0});
 // A label at `at`; its text height is `size` metres.

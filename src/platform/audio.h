@@ -36,6 +36,8 @@ class AudioPlayer : public Component {
   void UnPause();
   void Stop();
   bool IsPlaying() const;
+  // Paused, and not stopped since: Play would start the clip again, UnPause resumes it.
+  bool IsPaused() const { return playing_ && paused_; }
   // Playback position in seconds.
   float Time() const;
   // For a host that plays the clip itself: how far its playback has got since the clip was

@@ -27,6 +27,8 @@ class PrefStore {
   void SetInt(const std::string& key, int32_t v) { values_[key] = v; }
   void SetFloat(const std::string& key, float v) { values_[key] = v; }
   void SetString(const std::string& key, std::string v) { values_[key] = std::move(v); }
+  // A value of whichever type it holds.
+  void Set(const std::string& key, PrefValue v) { values_[key] = std::move(v); }
   void DeleteAll() { values_.clear(); }
 
   // Makes every write so far durable. Returns false (and leaves the durable copy as it was)

@@ -214,7 +214,7 @@ void Settings::Declare(ClassBuilder<Settings>& c) {
       .HS_FIELD(passthroughEdge)
       .HS_FIELD(passthroughGradient)
       .HS_FIELD(yourBool);
-  c.HS_OP(ClearPrefs);
+  c.HS_OP(ClearPrefs).HS_OP(HideTutorialMenu);
 }
 
 }  // namespace hs

@@ -1,6 +1,11 @@
 // The options hub: every user option with its construction default, written through to the
 // preference store by its setter, with one change event per persisted option.
 //
+// It also runs the start-up (startup.cpp): before its first frame it locks the tools and hides
+// the hand menu; a first run (no "tutorialComplete" stored) then shows the disclaimer and, when
+// the device is offline, the connection warning, and hands over to the tutorial; a later run
+// shows only the warning when needed and releases the hand menu and the tools.
+//
 // `Settings::Instance` names the live hub from its creation on; every other component reads
 // the options directly and changes them only through the operations below.
 #pragma once
@@ -14,14 +19,30 @@
 #include "platform/event.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/sequence.h"
 #include "settings/prefs_codec.h"
 #include "settings/setting.h"
 
 namespace hs {
 
+class CanvasFaderScript;
 class OneDimension;
-class TwoDimension;
+class RayLineVisual;
 class SceneObject;
+class Tutorial;
+class TwoDimension;
+
+// What the start-up shows, hides and releases, raised as it happens (for a host's report).
+enum class StartupStep : int32_t {
+  DisclaimerShown,
+  DisclaimerHidden,
+  ConnectionWarningShown,
+  ConnectionWarningHidden,
+  TutorialStarted,      // the first-run notices are over: the tutorial begins
+  HeadsetPanelHidden,
+  ToolsReleased,        // a later run: the hand menu is shown and the tools take clicks
+  TutorialPanelHidden,  // the tutorial was quit or closed
+};
 
 class Settings : public Component {
   HS_COMPONENT(Settings)
@@ -29,6 +50,8 @@ class Settings : public Component {
   static Ref<Settings> Instance;
 
   void Awake() override;
+  // The start-up: locks the tools, hides the hand menu, then runs CheckTutorial.
+  void Start() override;
 
   // --- options (read-only outside this class) ---
   const std::string& measuringMode() const { return measuringMode_; }
@@ -87,6 +110,11 @@ class Settings : public Component {
   Boxed LoadPrefs(const std::string& type, const std::string& key) const;
   bool SetPrefs(const std::string& type, const std::string& key, const Boxed& value);
 
+  // --- start-up ---
+  // Fades out the tutorial panel, and 1.5 s later the headset panel when it still shows.
+  void HideTutorialMenu();
+  Event<StartupStep> startupEvents;
+
   // --- maintenance ---
   // In a development build: deletes every key and saves. Otherwise nothing.
   void ClearPrefs();
@@ -105,6 +133,10 @@ class Settings : public Component {
   Ref<OneDimension> oneD;
   Ref<TwoDimension> twoD;
   Ref<SceneObject> handMenu;
+  Ref<Tutorial> tutorial;
+  Ref<CanvasFaderScript> disclaimerFaderScript, internetConnectionWarningFaderScript,
+      headsetFaderScript, tutorialFaderScript;
+  Ref<RayLineVisual> leftRayLineVisual, rightRayLineVisual;
   // The record filled from the scene configuration: (type, key, default), built at creation.
   struct SettingSpec { std::string type, name; Boxed defaultValue; };
   std::optional<SettingSpec> newTestSettingSpec;
@@ -120,6 +152,12 @@ class Settings : public Component {
   void SetSnapToDistance(bool b);
   void SetSnapDistance(float distance);
   PrefStore& store() const;
+  // Start-up (startup.cpp).
+  void CheckTutorial();
+  void RunTutorial();
+  Sequence DisplayDisclaimer();
+  Sequence SkipTutorial();
+  Sequence HideTutorial();
 
   std::string measuringMode_ = "1d";
   float distanceBetweenMeasurementPoints_ = 1.0f;

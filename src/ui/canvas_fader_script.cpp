@@ -27,6 +27,14 @@ void CanvasFaderScript::StartFading() {
   _isFading = true;
 }
 
+void StartFade(const Ref<CanvasFaderScript>& fader, eFadeType type, std::optional<float> duration) {
+  CanvasFaderScript* f = fader.get();
+  if (!f) return;
+  if (duration) f->fadingDuration = *duration;
+  f->fadeType = type;
+  f->StartFading();
+}
+
 void CanvasFaderScript::onFadeCompleted() { onCompleteEvent.Invoke(); }
 
 void CanvasFaderScript::setCanvasAlpha() {

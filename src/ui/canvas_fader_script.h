@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/component.h"
 #include "platform/event.h"
@@ -42,5 +43,10 @@ class CanvasFaderScript : public Component {
   void setCanvasAlpha();
   int32_t completionListeners() const { return static_cast<int32_t>(onCompleteEvent.ListenerCount()); }
 };
+
+// What a caller of a fader does: writes the direction and, when `duration` is given, the time of
+// a full sweep, then starts the fade. Nothing for none.
+void StartFade(const Ref<CanvasFaderScript>& fader, eFadeType type,
+               std::optional<float> duration = std::nullopt);
 
 }  // namespace hs

@@ -11,9 +11,12 @@ void FollowCameraInFront::LateUpdate() {
   const Vec3 target = camera->TransformPoint({0, 0, distanceToHead});
   const Vec3 next =
       SmoothDamp(self.Position(), target, velocity, smoothFactor, engine().Time().deltaTime);
-  self.SetPosition(next);
+  // A panel that has come to rest is left alone, so a still frame changes nothing a renderer
+  // would have to redraw.
+  if (!next.Identical(self.Position())) self.SetPosition(next);
   // Facing away from the user, as panels in the room are read.
-  self.SetRotation(Quat::LookRotation(next - camera->Position(), Vec3::Up()));
+  const Quat facing = Quat::LookRotation(next - camera->Position(), Vec3::Up());
+  if (!facing.Identical(self.Rotation())) self.SetRotation(facing);
 }
 
 HS_DEFINE_COMPONENT(FollowCameraInFront)

@@ -24,15 +24,7 @@ namespace {
 
 std::unique_ptr<MemoryPrefStore> CopyOf(const PrefStore& from) {
   auto to = std::make_unique<MemoryPrefStore>();
-  for (const auto& [key, value] : from.Values()) {
-    if (const int32_t* i = std::get_if<int32_t>(&value)) {
-      to->SetInt(key, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-      to->SetFloat(key, *f);
-    } else {
-      to->SetString(key, std::get<std::string>(value));
-    }
-  }
+  for (const auto& [key, value] : from.Values()) to->Set(key, value);
   return to;
 }
 

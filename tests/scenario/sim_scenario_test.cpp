@@ -378,7 +378,8 @@ TEST_F(SimScenario, MaxFramesEndsTheRunNormallyThere) {
 // A stop signal ends the run as a scripted crash would: the store is not saved, and the
 // summary and the report are still written.
 TEST_F(SimScenario, StopSignalsEndTheRunAsACrashWould) {
-  const std::string script = Script("day.json", R"({"frameRate": 1000, "until": 86400, "events": [
+  const std::string script = Script("day.json", R"({"frameRate": 1000, "until": 86400,
+      "prefs": {"tutorialComplete": {"type": "int", "value": 1}}, "events": [
       {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [0.5]},
       {"at": 0.01, "pose": {"right": {"position": [0, 1, 0.5]}}},
       {"at": 0.02, "press": ["right.trigger"]},
@@ -476,7 +477,8 @@ TEST_F(SimScenario, TheMenuPicksTheToolAndARayOnItBlocksTheTrigger) {
 // A click that cannot land says so once, naming the control and why.
 TEST_F(SimScenario, AClickOnAHiddenMenuWarnsAndChangesNothing) {
   const fs::path script = dir_ / "hidden.json";
-  std::ofstream(script) << R"({"events": [{"at": 0.5, "click": "HandMenu/Canvas/Measure/Angle"},
+  std::ofstream(script) << R"({"prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+                              "events": [{"at": 0.5, "click": "HandMenu/Canvas/Measure/Angle"},
                                           {"at": 1.0, "dump": "after"}]})";
   SimRun r = Sim("run " + script.string());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -495,7 +497,8 @@ TEST_F(SimScenario, AClickOnAHiddenMenuWarnsAndChangesNothing) {
 // colour as a user does; both restyle the view through the menu's bindings.
 TEST_F(SimScenario, SlidesAndPicksRestyleTheView) {
   const fs::path script = dir_ / "restyle.json";
-  std::ofstream(script) << R"({"until": 3.5, "events": [
+  std::ofstream(script) << R"({"until": 3.5, "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+      "events": [
       {"at": 0.1, "pose": {"left": {"position": [-0.2, 1.2, 0.3], "euler": [0, 0, 120]}}},
       {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
       {"at": 2.0, "slide": "HandMenu/Canvas/Settings/Passthrough/Contrast", "value": 0.5},
@@ -521,7 +524,8 @@ TEST_F(SimScenario, SlidesAndPicksRestyleTheView) {
 TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   const std::string store = (dir_ / "prefs.json").string();
   const fs::path script = dir_ / "style.json";
-  std::ofstream(script) << R"({"until": 4, "events": [
+  std::ofstream(script) << R"({"until": 4, "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+      "events": [
       {"at": 0.1, "pose": {"left": {"position": [-0.2, 1.2, 0.3], "euler": [0, 0, 120]}}},
       {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
       {"at": 2.0, "click": "HandMenu/Canvas/Settings/Passthrough/Style2"},
@@ -555,20 +559,224 @@ TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   }
 }
 
-// The demo as a user reads it: each measurement once, with its label, chain segments counted
-// as such, and the running lines and the closing list in one form.
-TEST_F(SimScenario, DemoPrintsItsMeasurements) {
-  SimRun r = Sim("demo");
+// The demo as a user reads it: a first run told step by step (the notices, each tutorial step
+// and what it waits for, the tutorial's tape and area), then each measurement once, with its
+// label, chain segments counted as such, the music paused, and the running lines and the closing
+// list in one form. On the store it leaves, the demo goes straight to the tools.
+TEST_F(SimScenario, DemoWalksAFirstRunThenSkipsToTheToolsOnItsStore) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun first = Sim("demo --store " + store);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "") << "every click landed";
+  // In this order.
+  size_t at = 0;
+  for (const char* line :
+       {"] disclaimer shown\n", "] disclaimer hidden\n",
+        "] first-run notices over: the tutorial starts\n",
+        "] tutorial step 0: Welcome to Handspan\n",
+        "] tutorial step 0: voice over, waits for a button: Start tour or Skip tour\n",
+        "] tutorial step 2: Your menu hand\n", "] tutorial step 3: Measure a length\n",
+        "] tutorial step 3: voice over, waits for the trigger\n",
+        "] tutorial step 4: Fix the tape\n", "] tape fixed: 1.2 m\n",
+        "] tutorial step 5: The area tool\n", "] tutorial step 6: Add the corners\n",
+        "] tutorial counts area point 2\n", "] area finished: New Area Measurement 1: 1.5m2\n",
+        "] tutorial step 7: Well done\n", "] tutorial complete (stored)",
+        "] tutorial over: measuring mode \"length\" again\n", "] tutorial panel hidden\n",
+        "] tape fixed: 1.5 m\n", "] tape discarded\n", "] chain segment fixed: 1 m\n",
+        "] chain finished: 3 m\n", "] area finished: New Area Measurement 2: 3m2\n",
+        "] angle fixed: 90\u00b0\n", "] music paused: ",
+        "frames: 3 tape(s) fixed, 3 chain segment(s) fixed, 1 chain(s) finished, "
+        "2 area(s), 1 angle(s), 1 discarded.\n",
+        "\n  tape fixed: 1.2 m\n  tape fixed: 1.5 m\n  tape fixed: 2.5 m\n  chain finished: 3 m\n"
+        "  area finished: New Area Measurement 1: 1.5m2\n"
+        "  area finished: New Area Measurement 2: 3m2\n  angle fixed: 90\u00b0\n"}) {
+    const size_t found = first.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << first.out;
+    at = found;
+  }
+  EXPECT_EQ(first.out.find("connection warning"), std::string::npos) << "online";
+  EXPECT_EQ(first.out.find(" / 1.2 m"), std::string::npos) << "a label shown twice\n" << first.out;
+  const json& done = DumpNamed(first, "tutorial-done");
+  EXPECT_EQ(done["store"]["tutorialComplete"]["value"], 1);
+  EXPECT_EQ(first.report["final"]["store"]["playMusic"]["value"], 0);
+
+  SimRun second = Sim("demo --store " + store);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err, "") << "every click landed";
+  for (const char* line : {"[0.014 s] music off: no music playing\n", "[0.014 s] headset panel hidden\n",
+                           "[0.014 s] tools released: hand menu shown",
+                           "] area finished: New Area Measurement 1: 3m2\n"})
+    EXPECT_NE(second.out.find(line), std::string::npos) << line << "\n" << second.out;
+  for (const char* line : {"disclaimer", "tutorial"})
+    EXPECT_EQ(second.out.find(line), std::string::npos) << line << "\n" << second.out;
+}
+
+// --- the first run ---
+
+const json& FirstRun(const json& dump) { return dump["firstRun"]; }
+
+// A first run walked through the whole tutorial: the notices lock everything, the offer is
+// taken, presses during a clip and too early count for nothing, the tutorial's tape and area are
+// measured, the end releases the tools; the next run on that store is a later run.
+TEST_F(SimScenario, AFirstRunWalksTheTutorialToTheReleasedTools) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun r = Sim("run " + Data("first_run_tutorial.json") + " --store " + store);
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"] tape fixed: 1.5 m\n", "] tape discarded\n", "] chain segment fixed: 1 m\n",
-                           "] chain finished: 3 m\n",
-                           "] area finished: New Area Measurement 1: 3m2\n", "] angle fixed: 90\u00b0\n",
-                           "frames: 2 tape(s) fixed, 3 chain segment(s) fixed, 1 chain(s) finished, "
-                           "1 area(s), 1 angle(s), 1 discarded.\n",
-                           "\n  tape fixed: 1.5 m\n  tape fixed: 2.5 m\n  chain finished: 3 m\n"
-                           "  area finished: New Area Measurement 1: 3m2\n  angle fixed: 90\u00b0\n"})
+  EXPECT_EQ(r.err, "") << "every click landed";
+  const json& notice = FirstRun(DumpNamed(r, "disclaimer"));
+  EXPECT_EQ(notice["notices"]["disclaimer"], 1);
+  EXPECT_EQ(notice["notices"]["headset"], 1);
+  EXPECT_EQ(notice["notices"]["playTutorial"], 0);
+  EXPECT_EQ(notice["handMenu"], false);
+  EXPECT_EQ(notice["toolsTakeClicks"], json::parse(R"({"tape": false, "area": false})"));
+  const json& offer = FirstRun(DumpNamed(r, "offer"));
+  EXPECT_EQ(offer["notices"]["disclaimer"], 0);
+  EXPECT_EQ(offer["notices"]["playTutorial"], 1);
+  EXPECT_EQ(offer["tutorial"]["step"], 0);
+  EXPECT_EQ(offer["tutorial"]["section"], "Welcome to Handspan");
+  const json& early = DumpNamed(r, "trigger-during-clip");
+  EXPECT_EQ(FirstRun(early)["tutorial"]["step"], 3);
+  EXPECT_EQ(early["measurements"]["tapes"].size(), 0u) << "the trigger during the clip";
+  const json& done = DumpNamed(r, "tutorial-done");
+  EXPECT_EQ(FirstRun(done)["tutorial"]["step"], 7);
+  EXPECT_EQ(FirstRun(done)["tutorial"]["section"], "Well done");
+  EXPECT_EQ(FirstRun(done)["tutorial"]["areaPoints"], 3) << "the grip during the clip is not one";
+  EXPECT_EQ(FirstRun(done)["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_EQ(FirstRun(done)["handMenu"], true);
+  EXPECT_EQ(done["store"]["tutorialComplete"], json::parse(R"({"type": "int", "value": 1})"));
+  EXPECT_EQ(done["measurements"]["tapes"][0]["labels"][0], "1.2 m");
+  EXPECT_EQ(done["measurements"]["areas"][0]["labels"][0], "1.5m2");
+  for (const auto& c : DumpNamed(r, "mode-back")["components"]) {
+    if (c["type"] == "MenuScript") {
+      EXPECT_EQ(c["fields"]["currentMode"], "length");
+    }
+  }
+  EXPECT_LE(FirstRun(DumpNamed(r, "closed"))["notices"]["tutorial"].get<double>(), 0);
+  const json tapes = DumpNamed(r, "measured")["measurements"]["tapes"];
+  ASSERT_EQ(tapes.size(), 2u);
+  EXPECT_EQ(tapes[1]["labels"][0], "0.8 m") << "measured as a user does once the tour is over";
+  for (const char* line : {"] tutorial step 0: Welcome to Handspan\n", "] tutorial step 7: Well done\n",
+                           "] tutorial counts area point 3\n", "] tutorial panel hidden\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-  EXPECT_EQ(r.out.find(" / "), std::string::npos) << "a label shown twice\n" << r.out;
+  EXPECT_EQ(r.out.find("tutorial step 1"), std::string::npos) << r.out;
+
+  const fs::path again = dir_ / "again.json";
+  std::ofstream(again) << R"({"until": 0.5, "events": [{"at": 0.05, "dump": "start"}]})";
+  SimRun later = Sim("run " + again.string() + " --store " + store);
+  ASSERT_EQ(later.status, 0) << later.err;
+  const json& start = FirstRun(DumpNamed(later, "start"));
+  EXPECT_EQ(start["handMenu"], true);
+  EXPECT_EQ(start["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_EQ(later.out.find("disclaimer"), std::string::npos) << later.out;
+}
+
+// Offline, the connection warning follows the disclaimer and the tour waits for it.
+TEST_F(SimScenario, AFirstRunOfflineShowsTheWarningBeforeTheTour) {
+  SimRun r = Sim("run " + Data("first_run_offline.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double fading = FirstRun(DumpNamed(r, "disclaimer-fading"))["notices"]["disclaimer"];
+  EXPECT_GT(fading, 0);
+  EXPECT_LT(fading, 1);
+  EXPECT_EQ(FirstRun(DumpNamed(r, "warning"))["notices"]["connectionWarning"], 1);
+  EXPECT_EQ(FirstRun(DumpNamed(r, "warning"))["tutorial"]["section"], nullptr);
+  EXPECT_EQ(FirstRun(DumpNamed(r, "warning-fading"))["tutorial"]["section"], nullptr);
+  const json& offer = FirstRun(DumpNamed(r, "offer"));
+  EXPECT_EQ(offer["notices"]["connectionWarning"], 0);
+  EXPECT_EQ(offer["tutorial"]["section"], "Welcome to Handspan");
+  EXPECT_EQ(offer["toolsTakeClicks"], json::parse(R"({"tape": false, "area": false})"));
+  for (const char* line : {"[10.014 s] connection warning shown\n", "[18.014 s] connection warning hidden\n",
+                           "[20.014 s] first-run notices over: the tutorial starts\n",
+                           "[20.014 s] tutorial step 0: Welcome to Handspan\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+// A later run: the tools and the menu at once, a tape measured straight away.
+TEST_F(SimScenario, ALaterRunGoesStraightToTheTools) {
+  SimRun r = Sim("run " + Data("later_run.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json& released = FirstRun(DumpNamed(r, "released"));
+  EXPECT_EQ(released["handMenu"], true);
+  EXPECT_EQ(released["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_LT(released["notices"]["headset"].get<double>(), 1) << "fading out";
+  EXPECT_EQ(released["tutorial"]["section"], nullptr);
+  EXPECT_EQ(DumpNamed(r, "measured")["measurements"]["tapes"][0]["labels"][0], "2 m");
+  EXPECT_NE(r.out.find("[0.014 s] tools released"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("tutorial"), std::string::npos) << r.out;
+}
+
+// Skipping the tour at the offer: the tools and the menu at once, the panels fade, the choice is
+// stored, and the next run is a later run.
+TEST_F(SimScenario, QuittingTheTourEarlyReleasesTheToolsAndHolds) {
+  const std::string store = (dir_ / "prefs.json").string();
+  SimRun r = Sim("run " + Data("quit_tutorial.json") + " --store " + store);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const json& quit = DumpNamed(r, "quit");
+  EXPECT_EQ(FirstRun(quit)["tutorial"]["step"], 1);
+  EXPECT_EQ(FirstRun(quit)["tutorial"]["section"], "Tour skipped");
+  EXPECT_EQ(FirstRun(quit)["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
+  EXPECT_EQ(FirstRun(quit)["handMenu"], true);
+  EXPECT_EQ(quit["store"]["tutorialComplete"]["value"], 1);
+  const json& gone = FirstRun(DumpNamed(r, "panels-gone"))["notices"];
+  for (const char* panel : {"tutorial", "playTutorial", "headset"})
+    EXPECT_LE(gone[panel].get<double>(), 0) << panel;
+  EXPECT_EQ(DumpNamed(r, "measured")["measurements"]["tapes"][0]["labels"][0], "0.5 m");
+
+  SimRun next = Sim("run " + Data("later_run.json") + " --store " + store);
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.out.find("disclaimer"), std::string::npos) << next.out;
+}
+
+// The music's play and pause buttons on the menu: the choice holds for the next runs.
+TEST_F(SimScenario, TheMusicChoiceHoldsAcrossRuns) {
+  const std::string store = (dir_ / "prefs.json").string();
+  auto music = [&](const SimRun& r, const std::string& dump) { return FirstRun(DumpNamed(r, dump))["music"]; };
+  SimRun paused = Sim("run " + Data("music_pause.json") + " --store " + store);
+  ASSERT_EQ(paused.status, 0) << paused.err;
+  EXPECT_EQ(paused.err, "");
+  EXPECT_EQ(music(paused, "start")["playing"], true);
+  EXPECT_EQ(music(paused, "toggled")["playing"], false);
+  EXPECT_EQ(music(paused, "toggled")["text"].get<std::string>().rfind("Paused\n", 0), 0u);
+
+  SimRun silent = Sim("run " + Data("music_play.json") + " --store " + store);
+  ASSERT_EQ(silent.status, 0) << silent.err;
+  EXPECT_EQ(silent.err, "") << "the play button shows on a silent start";
+  EXPECT_EQ(music(silent, "start")["playing"], false);
+  EXPECT_EQ(music(silent, "start")["text"], "No music playing");
+  EXPECT_EQ(music(silent, "toggled")["playing"], true);
+  EXPECT_NE(silent.out.find("] music off: no music playing\n"), std::string::npos) << silent.out;
+
+  SimRun playing = Sim("run " + Data("music_pause.json") + " --store " + store);
+  ASSERT_EQ(playing.status, 0) << playing.err;
+  EXPECT_EQ(music(playing, "start")["playing"], true);
+  EXPECT_EQ(playing.err, "");
+}
+
+// The clips listing: every voice clip and music track with its text and length, one JSON object
+// a line, as a build script reads it.
+TEST_F(SimScenario, TheClipsAreListedForABuildScript) {
+  const fs::path out = dir_ / "clips";
+  const int rc = std::system((std::string(HANDSPAN_SIM_PATH) + " clips >" + out.string()).c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+  std::istringstream lines(Slurp(out));
+  std::string line;
+  int voices = 0, tracks = 0;
+  while (std::getline(lines, line)) {
+    const json clip = json::parse(line);
+    EXPECT_EQ(clip.size(), 4u) << line;
+    EXPECT_FALSE(clip["name"].get<std::string>().empty());
+    EXPECT_GT(clip["length"].get<double>(), 0);
+    if (clip["kind"] == "voice") {
+      EXPECT_EQ(clip["name"].get<std::string>().rfind("tutorial-" + std::to_string(voices), 0), 0u);
+      EXPECT_FALSE(clip["text"].get<std::string>().empty());
+      ++voices;
+    } else {
+      EXPECT_EQ(clip["kind"], "music");
+      ++tracks;
+    }
+  }
+  EXPECT_EQ(voices, 8);
+  EXPECT_GE(tracks, 3);
 }
 
 }  // namespace

@@ -39,15 +39,7 @@ std::string Show(const Stored& s) {
 
 std::unique_ptr<MemoryPrefStore> StoreWith(const Stored& values) {
   auto store = std::make_unique<MemoryPrefStore>();
-  for (const auto& [k, v] : values) {
-    if (auto* i = std::get_if<int32_t>(&v)) {
-      store->SetInt(k, *i);
-    } else if (auto* f = std::get_if<float>(&v)) {
-      store->SetFloat(k, *f);
-    } else {
-      store->SetString(k, std::get<std::string>(v));
-    }
-  }
+  for (const auto& [k, v] : values) store->Set(k, v);
   return store;
 }
 
@@ -224,6 +216,7 @@ class SettingsStoredModeSceneTest : public AppScene,
   SettingsStoredModeSceneTest()
       : AppScene(StoreWith({{"firstStart", 1},
                             {"playMusic", 1},
+                            {"tutorialComplete", 1},
                             {"measuringMode", std::string(GetParam().mode)}})) {}
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "later_run.h"
 #include "measure/angle/angle_measure.h"
 #include "measure/area/two_dimension.h"
 #include "measure/length/one_dimension.h"
@@ -126,7 +127,7 @@ struct MenuScene {
               *controllerDefault = nullptr;
 
   explicit MenuScene(Options options = {},
-                     std::unique_ptr<MemoryPrefStore> s = std::make_unique<MemoryPrefStore>())
+                     std::unique_ptr<MemoryPrefStore> s = LaterRunStore())
       : e(Keep(std::move(s), &store)) {
     Build(options);
   }

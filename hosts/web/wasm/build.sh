@@ -9,7 +9,8 @@ export NODE_PATH=/usr/share/nodejs
 # /usr/include, which belongs to the system's C library).
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 sources=$(ls src/platform/*.cpp src/settings/*.cpp src/measure/*.cpp src/measure/*/*.cpp \
-  src/ui/*.cpp src/passthrough/*.cpp src/app/*.cpp hosts/common/*.cpp)
+  src/ui/*.cpp src/passthrough/*.cpp src/tutorial/*.cpp src/audio/*.cpp src/app/*.cpp \
+  hosts/common/*.cpp)
 em++ -std=c++20 -O2 -fexceptions -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -Ihosts -isystem "$out/include" $sources hosts/web/wasm/boundary.cpp \
   -o "$out/handspan.mjs" -fexceptions -sMODULARIZE=1 -sEXPORT_ES6=1 -sALLOW_MEMORY_GROWTH=1 \

@@ -7,7 +7,8 @@ const m = await createModule({ wasmBinary });
 const cstr = (t) => { const n = m.lengthBytesUTF8(t) + 1; const p = m._malloc(n); m.stringToUTF8(t, p, n); return p; };
 let saved = null;
 m.handspanStoreWrite = (text) => { saved = text; return true; };
-m._hs_create(0);
+// A later run's store (the tutorial done), so that the tools measure from the first frame.
+m._hs_create(cstr('{"values": {"tutorialComplete": {"type": "int", "value": 1}}}'));
 const input = () => new Float32Array(m.HEAPF32.buffer, m._hs_input(), 54);
 const setPose = (at, p, q = [0, 0, 0, 1]) => { const a = input(); a.set([...p, ...q], at); };
 setPose(0, [0, 1.6, 0]);
