@@ -9,7 +9,7 @@ SITE := $(WEB)/site
 PORT ?= 8080
 LAN ?=
 
-.PHONY: run web demo test test-native test-browser deps web-deps build build-asan bench bench-web wasm clean
+.PHONY: run web demo test test-native test-browser deps web-deps sim sounds build build-asan bench bench-web wasm clean
 
 # The app in the browser: builds what is missing and serves the page (Ctrl-C stops it).
 run: web
@@ -28,8 +28,9 @@ test-native: build build-asan
 # The browser tests drive the page in Debian's chromium; they compare with the simulator.
 test-browser: build web
 	@tools/install-web-deps.sh --browser
-	cd hosts/web && npx tsc --noEmit -p .
-	node --test --test-concurrency=1 hosts/web/tests/unit/ hosts/web/tests/browser/
+	cd hosts/web && npx tsc --noEmit -p . && npx tsc --noEmit -p tests/unit
+	node hosts/web/tests/unit/run.mjs
+	node --test --test-concurrency=1 hosts/web/tests/browser/
 
 deps:
 	@tools/install-deps.sh
@@ -55,11 +56,21 @@ $(WEB)/handspan.wasm: $(WASM_SOURCES)
 wasm: web-deps $(WEB)/handspan.wasm
 	@NODE_PATH=/usr/share/nodejs node hosts/web/wasm/smoke.mjs $(WEB) >/dev/null
 
+# Only the simulator (it lists the clips the sounds are made from).
+sim: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target handspan-sim
+
+# The voice clips (spoken with espeak-ng) and music tracks (sox), made when the clip table changed.
+$(WEB)/sounds/index.json: $(BUILD)/handspan-sim hosts/web/sounds/build.sh
+	@hosts/web/sounds/build.sh $(BUILD)/handspan-sim $(WEB)/sounds
+sounds: sim web-deps $(WEB)/sounds/index.json
+
 # The page as static files in build-web/site, for any static web host.
 WEB_SOURCES := $(shell find hosts/web/src -name '*.ts') hosts/web/index.html hosts/web/style.css hosts/web/build.mjs hosts/web/package-lock.json
-$(SITE)/app.js: $(WEB)/handspan.wasm $(WEB_SOURCES)
+$(SITE)/app.js: $(WEB)/handspan.wasm $(WEB)/sounds/index.json $(WEB_SOURCES)
 	@cd hosts/web && node build.mjs
-web: wasm $(SITE)/app.js
+web: wasm sounds $(SITE)/app.js
 
 bench-web: web
 	@tools/install-web-deps.sh --browser

@@ -11,7 +11,7 @@ import { frames, openPage, play, settled, shutdown } from '../hosts/web/tests/br
 
 const FRAMES = Math.max(300, Number(process.env.FRAMES ?? 300));
 const MARKS = 1000;
-const TUTORIAL_DONE = JSON.stringify({ values: { firstStart: { type: 'int', value: 1 } } });
+const TUTORIAL_DONE = JSON.stringify({ values: { tutorialComplete: { type: 'int', value: 1 } } });
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);

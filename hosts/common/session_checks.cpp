@@ -23,8 +23,13 @@ struct RegistryOnly {
 
 ControlCheck ControlsCheck() {
   auto scene = std::make_shared<RegistryOnly>();
+  return ControlsCheck([scene]() -> const Engine* { return &scene->engine; });
+}
+
+ControlCheck ControlsCheck(std::function<const Engine*()> scene) {
   return [scene](const std::string& path) -> std::optional<ControlFacts> {
-    const SceneObject* o = scene->engine.FindByPath(path);
+    const Engine* e = scene();
+    const SceneObject* o = e ? e->FindByPath(path) : nullptr;
     if (!o) return std::nullopt;
     for (const auto& c : o->Components()) {
       const auto* control = dynamic_cast<const Control*>(c.get());
@@ -41,10 +46,15 @@ ControlCheck ControlsCheck() {
 }
 
 BindingCheck RegistryCheck() {
-  auto registry = std::make_shared<RegistryOnly>();
+  auto scene = std::make_shared<RegistryOnly>();
+  return RegistryCheck([scene]() -> const Bindings* { return &scene->app->bindings; });
+}
+
+BindingCheck RegistryCheck(std::function<const Bindings*()> registry) {
   return [registry](const std::string& name, const std::vector<nlohmann::json>& args,
                     std::string* reason) {
-    const Bindings::Binding* b = registry->app->bindings.Find(name);
+    const Bindings* bindings = registry();
+    const Bindings::Binding* b = bindings ? bindings->Find(name) : nullptr;
     if (!b) {
       *reason = "unknown binding " + Quoted(name);
       return false;

@@ -2,16 +2,26 @@
 // script's device facts: the same in the simulator and in the browser.
 #pragma once
 
+#include <functional>
+
 #include "common/session.h"
+#include "platform/bindings.h"
 #include "platform/device.h"
 
 namespace hs {
 
 class Engine;
 
-// The binding check that refuses unknown bindings and arguments that do not fit.
+// The binding check that refuses unknown bindings and arguments that do not fit, against the
+// registry `registry` returns when asked.
+BindingCheck RegistryCheck(std::function<const Bindings*()> registry);
+// The check that refuses a control path that names no control of the scene `scene` returns.
+ControlCheck ControlsCheck(std::function<const Engine*()> scene);
+
+// The same against a scene built only for them. The scene's components take the places that
+// only one live scene should hold (the options hub that every component reads, the log), so a
+// host makes these checks before it builds its own scene, or checks against that scene.
 BindingCheck RegistryCheck();
-// The check that refuses a control path that names no control of the scene.
 ControlCheck ControlsCheck();
 
 // The reachability the device reports for a script's network fact.

@@ -570,6 +570,35 @@ TEST(EngineAudioPlayerTest, PlaysUntilTheClipLengthHasPassedUnlessLooping) {
   }
 }
 
+// A host that plays the sound itself: the position is what it heard, whatever engine time did
+// (a page whose sound started late, a hitch), until the clip is started again.
+TEST(EngineAudioPlayerTest, APlayerFollowsTheHostsPlayback) {
+  Engine e;
+  auto* p = e.CreateObject("Speaker")->AddComponent<AudioPlayer>();
+  p->SetClip(std::make_shared<AudioClip>(AudioClip{"voice", 2.0f}));
+  p->FollowHost(1.0f);  // not started: ignored
+  p->Play();
+  e.Step(0.5);
+  p->FollowHost(0.1f);  // the sound started late
+  e.Step(0.5);
+  EXPECT_FLOAT_EQ(p->Time(), 0.1f);
+  EXPECT_TRUE(p->IsPlaying());
+  p->FollowHost(1.5f);
+  p->Pause();
+  e.Step(1.0);
+  EXPECT_FLOAT_EQ(p->Time(), 1.5f);
+  p->FollowHost(1.9f);  // paused: the host has nothing to report
+  EXPECT_FLOAT_EQ(p->Time(), 1.5f);
+  p->UnPause();
+  EXPECT_FLOAT_EQ(p->Time(), 1.5f);  // resumes where it was, until the host reports
+  p->FollowHost(2.0f);  // the host's playback reached the end
+  EXPECT_FALSE(p->IsPlaying());
+  p->FollowHost(-1.0f);  // nonsense is ignored
+  p->Play();  // a new start follows engine time until the host reports again
+  e.Step(0.25);
+  EXPECT_FLOAT_EQ(p->Time(), 0.25f);
+}
+
 TEST(EngineAudioPlayerTest, PauseHoldsThePositionAndPlaysAreCounted) {
   Engine e;
   auto* p = e.CreateObject("Speaker")->AddComponent<AudioPlayer>();

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "later_run.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "settings/settings.h"
 
 namespace hs {
 namespace {
@@ -118,4 +121,24 @@ TEST(RunSessionTest, RefusesASessionBeyondTheLimits) {
 }
 
 }  // namespace
+// A host that checks against its live scene (the browser's page) leaves that scene's options hub
+// and log in place; a scene built for the checks after it would take them over, and the live
+// tools would then read another scene's options.
+TEST(RegistryCheckTest, ChecksAgainstTheLiveSceneLeaveItsHubInPlace) {
+  Engine e(LaterRunStore());
+  auto app = BuildApp(e);
+  Settings* hub = Settings::Instance.get();
+  ASSERT_NE(hub, nullptr);
+  const BindingCheck bindings = RegistryCheck([&]() -> const Bindings* { return &app->bindings; });
+  const ControlCheck controls = ControlsCheck([&]() -> const Engine* { return &e; });
+  std::string reason;
+  EXPECT_TRUE(bindings("Settings.SetDominantHand", {false}, &reason)) << reason;
+  EXPECT_FALSE(bindings("Settings.NoSuchThing", {}, &reason));
+  EXPECT_TRUE(controls("HandMenu/Canvas/Measure/Area").has_value());
+  EXPECT_FALSE(controls("HandMenu/Nothing").has_value());
+  EXPECT_EQ(Settings::Instance.get(), hub);
+  Log("still the live scene's log");
+  EXPECT_EQ(e.device().log.Lines().back(), "still the live scene's log");
+}
+
 }  // namespace hs

@@ -67,6 +67,7 @@ interface EmscriptenModule {
   _hs_missed(path: number, hand: number): number;
   _hs_pick(path: number, r: number, g: number, b: number, a: number): number;
   _hs_save(): number;
+  _hs_audio_elapsed(slot: number, gen: number, elapsed: number): void;
 }
 
 export type Network = 'none' | 'carrier' | 'lan';
@@ -177,6 +178,8 @@ export class HandspanApp {
     return this.withTexts([path], ([p]) => this.text(this.m._hs_pick(p, c[0], c[1], c[2], c[3])));
   }
   save(): string { return this.text(this.m._hs_save()); }
+  // How far the page's playback of an audio player's clip has got since it was started.
+  audioElapsed(id: [number, number], elapsed: number): void { this.m._hs_audio_elapsed(id[0], id[1], elapsed); }
 }
 
 // A session script as hs_session returns it: events in time order, rotations as quaternions.
@@ -202,5 +205,7 @@ export interface SessionScript {
   frameRate: number;
   until: number;
   device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
+  // The store's values the script starts from, in the store's text ('' for none).
+  prefs: string;
   events: SessionEvent[];
 }

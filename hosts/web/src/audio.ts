@@ -3,21 +3,36 @@
 // A player's description tells its clip, loop, volume, state ("stopped", "playing", "paused")
 // and how often it was started (`plays`). A new play starts the clip from its beginning; a
 // pause keeps the position; a stop ends it. Clips are made here (the tick) or loaded from the
-// page's sound folder when its listing names them. Until the browser allows sound (a user
-// gesture), plays are remembered and nothing is heard.
+// page's sound folder, whose listing (sounds/index.json) maps clip names to files.
+//
+// What is heard leads: every frame the app is told how far each sounding clip has got, so a
+// clip that started late (sound not yet allowed, a slow load) keeps the app's idea of it, such
+// as the music player's elapsed time or a tutorial step waiting for its voice, in step with it.
+// Until the browser allows sound (a user gesture), nothing is heard; clips still playing then
+// start at that gesture.
 import type { Description } from './mirror/types';
 
 // What an audio player's description carries.
 export interface AudioDescription { clip: string | null; loop: boolean; volume: number; state: string; plays: number; }
 
-interface Playing { source: AudioBufferSourceNode; gain: GainNode; startedAt: number; offset: number; }
-interface PlayerState { plays: number; state: string; clip: string; position: number; playing: Playing | null; }
+interface Playing { source: AudioBufferSourceNode; startedAt: number; offset: number; duration: number; ended: boolean; }
+interface PlayerState {
+  id: [number, number];
+  plays: number; state: string; clip: string; loop: boolean; volume: number;
+  position: number;  // seconds into the clip where a paused or waiting clip goes on
+  waitingSince: number | null;  // when a clip that could not sound yet should have started
+  playing: Playing | null;
+  starting: boolean;
+  done: boolean;  // this play has been heard to its end
+}
+
+const now = () => performance.now() / 1000;
 
 export class AudioOut {
   private ctx: AudioContext | null = null;
-  private readonly buffers = new Map<string, AudioBuffer>();
+  private readonly buffers = new Map<string, AudioBuffer | null>();
   private readonly players = new Map<string, PlayerState>();
-  private listing: Set<string> | null = null;
+  private listing: Record<string, string> = {};
 
   constructor(private readonly soundsUrl: URL) {}
 
@@ -28,35 +43,35 @@ export class AudioOut {
       if (!Ctor) return;
       this.ctx = new Ctor();
     }
-    if (this.ctx.state === 'suspended') void this.ctx.resume();
+    if (this.ctx.state === 'suspended') void this.ctx.resume().then(() => this.startWaiting());
+    else this.startWaiting();
   }
 
   get allowed(): boolean { return this.ctx?.state === 'running'; }
 
-  // The sound folder's listing (sounds/index.json: clip names); absent means made clips only.
   async loadListing(): Promise<void> {
     try {
       const r = await fetch(new URL('index.json', this.soundsUrl));
-      if (r.ok) this.listing = new Set(await r.json() as string[]);
+      if (r.ok) this.listing = await r.json() as Record<string, string>;
     } catch {
-      this.listing = null;
+      this.listing = {};
     }
   }
 
   private async buffer(clip: string): Promise<AudioBuffer | null> {
     const ctx = this.ctx;
     if (!ctx) return null;
-    const known = this.buffers.get(clip);
-    if (known) return known;
+    if (this.buffers.has(clip)) return this.buffers.get(clip) ?? null;
     let b: AudioBuffer | null = null;
-    if (this.listing?.has(clip)) {
+    const file = this.listing[clip];
+    if (file) {
       try {
-        const r = await fetch(new URL(`${encodeURIComponent(clip)}.wav`, this.soundsUrl));
+        const r = await fetch(new URL(file, this.soundsUrl));
         if (r.ok) b = await ctx.decodeAudioData(await r.arrayBuffer());
       } catch { b = null; }
     }
     if (!b && clip === 'tick') b = AudioOut.tick(ctx);
-    if (b) this.buffers.set(clip, b);
+    this.buffers.set(clip, b);
     return b;
   }
 
@@ -76,27 +91,41 @@ export class AudioOut {
     const key = `${d.id[0]}:${d.id[1]}`;
     let p = this.players.get(key);
     if (!p) {
-      // A player seen for the first time: its past plays are not heard again.
-      p = { plays: a.plays, state: a.state, clip: a.clip ?? '', position: 0, playing: null };
+      p = { id: d.id, plays: a.plays, state: 'stopped', clip: a.clip ?? '', loop: a.loop, volume: a.volume, position: 0, waitingSince: null, playing: null, starting: false, done: false };
       this.players.set(key, p);
-      if (a.state !== 'playing' || a.plays === 0) return;
-      p.plays = a.plays - 1;
+      // A player first seen playing: its current play is heard, not its past ones.
+      if (a.state !== 'stopped' && a.plays > 0) p.plays = a.plays - 1;
     }
-    if (a.plays > p.plays) {
+    const restarted = a.plays > p.plays;
+    p.clip = a.clip ?? '';
+    p.loop = a.loop;
+    p.volume = a.volume;
+    if (restarted) {
       this.stop(p);
       p.position = 0;
-      p.clip = a.clip ?? '';
-      if (a.state === 'playing') void this.start(p, a.loop, a.volume);
-    } else if (a.state === 'paused' && p.state === 'playing') {
-      this.pause(p);
-    } else if (a.state === 'playing' && p.state === 'paused') {
-      void this.start(p, a.loop, a.volume);
+      p.done = false;
+      p.waitingSince = now();
+    }
+    if (a.state === 'paused') {
+      if (p.playing) this.pause(p);
+      else if (p.waitingSince !== null) p.position += now() - p.waitingSince;
+      p.waitingSince = null;
     } else if (a.state === 'stopped') {
       this.stop(p);
       p.position = 0;
+      p.waitingSince = null;
+    } else if (p.state === 'paused') {
+      p.waitingSince = now();  // resumed
     }
     p.plays = a.plays;
     p.state = a.state;
+    if (a.state === 'playing' && !p.playing && !p.done) void this.start(p);
+  }
+
+  // Silences every player, as when the scene is built anew.
+  clear(): void {
+    for (const p of this.players.values()) this.stop(p);
+    this.players.clear();
   }
 
   remove(id: [number, number]): void {
@@ -106,21 +135,55 @@ export class AudioOut {
     this.players.delete(key);
   }
 
-  private async start(p: PlayerState, loop: boolean, volume: number): Promise<void> {
+  // Tells the app how far each sounding clip has got (once a frame).
+  report(tell: (id: [number, number], elapsed: number) => void): void {
     const ctx = this.ctx;
-    if (!ctx || !p.clip) return;
+    if (!ctx) return;
+    for (const p of this.players.values()) {
+      const s = p.playing;
+      if (!s) continue;
+      let elapsed = s.offset + (ctx.currentTime - s.startedAt);
+      if (s.ended || (!p.loop && elapsed >= s.duration)) elapsed = Math.max(elapsed, s.duration);
+      tell(p.id, elapsed);
+      if (s.ended) {
+        p.playing = null;
+        p.done = true;
+      }
+    }
+  }
+
+  private startWaiting(): void {
+    for (const p of this.players.values()) if (p.state === 'playing' && !p.playing && !p.done) void this.start(p);
+  }
+
+  private async start(p: PlayerState): Promise<void> {
+    const ctx = this.ctx;
+    if (!ctx || ctx.state !== 'running' || !p.clip || p.starting) return;
+    p.starting = true;
     const b = await this.buffer(p.clip);
-    if (!b || p.playing) return;
+    p.starting = false;
+    if (!b || p.playing || p.state !== 'playing' || p.done) return;
+    // A clip that could not sound at once joins where it would be by now (the app followed the
+    // frame clock meanwhile); one that would be over by now is not heard at all.
+    if (p.waitingSince !== null) {
+      p.position += now() - p.waitingSince;
+      p.waitingSince = null;
+    }
+    if (!p.loop && p.position >= b.duration) {
+      p.done = true;
+      return;
+    }
     const source = ctx.createBufferSource();
     source.buffer = b;
-    source.loop = loop;
+    source.loop = p.loop;
     const gain = ctx.createGain();
-    gain.gain.value = volume;
+    gain.gain.value = p.volume;
     source.connect(gain).connect(ctx.destination);
-    const offset = p.position % b.duration;
+    const offset = p.loop ? p.position % b.duration : Math.min(p.position, b.duration);
     source.start(0, offset);
-    p.playing = { source, gain, startedAt: ctx.currentTime, offset };
-    source.onended = () => { if (p.playing?.source === source) p.playing = null; };
+    const playing: Playing = { source, startedAt: ctx.currentTime, offset: p.position, duration: b.duration, ended: false };
+    p.playing = playing;
+    source.onended = () => { playing.ended = true; };
   }
 
   private pause(p: PlayerState): void {
@@ -131,8 +194,10 @@ export class AudioOut {
 
   private stop(p: PlayerState): void {
     if (!p.playing) return;
-    try { p.playing.source.stop(); } catch { /* already ended */ }
-    p.playing.source.disconnect();
+    const source = p.playing.source;
+    source.onended = null;
+    try { source.stop(); } catch { /* already ended */ }
+    source.disconnect();
     p.playing = null;
   }
 }

@@ -29,16 +29,22 @@ export function network(): Network {
   return type === 'cellular' ? 'carrier' : 'lan';
 }
 
-export function watchDevice(app: HandspanApp): void {
-  app.setDevice({ name: deviceName(), network: network(), decimalSeparator: decimalSeparator() });
+// Tells the app the device's facts now and whenever they change; returns what tells a newly
+// built scene all of them again.
+export function watchDevice(app: HandspanApp): () => void {
+  let battery: number | undefined;
+  const all = () => app.setDevice({ name: deviceName(), network: network(), decimalSeparator: decimalSeparator(), battery });
+  all();
   const update = () => app.setDevice({ network: network() });
   window.addEventListener('online', update);
   window.addEventListener('offline', update);
   const getBattery = (navigator as Navigator & { getBattery?: () => Promise<BatteryManager> }).getBattery;
   if (getBattery) {
     getBattery.call(navigator).then((b) => {
-      app.setDevice({ battery: b.level });
-      b.addEventListener('levelchange', () => app.setDevice({ battery: b.level }));
+      battery = b.level;
+      app.setDevice({ battery });
+      b.addEventListener('levelchange', () => { battery = b.level; app.setDevice({ battery }); });
     }).catch(() => { /* no battery facts: the app keeps its default */ });
   }
+  return all;
 }

@@ -42,6 +42,7 @@ export class Shell {
     readonly mirror: Mirror,
     readonly audio: AudioOut,
     readonly xr: XRHost,
+    private readonly tellDevice: () => void,
   ) {
     this.scene.add(mirror.root);
     this.scene.add(new THREE.HemisphereLight(0xffffff, 0x444444, 2.5));
@@ -54,6 +55,18 @@ export class Shell {
     this.camera.quaternion.set(...head.rotation);
     this.resize();
     window.addEventListener('resize', () => this.resize());
+  }
+
+  // Builds the scene anew on the store's text (as a new start of the app would), and draws it.
+  restart(storeText: string): string {
+    this.mirror.clear();
+    this.audio.clear();
+    this.passthrough = '';
+    const fault = this.app.create(storeText);
+    this.tellDevice();
+    this.take(this.app.changes());
+    this.mirror.update();
+    return fault;
   }
 
   // Calls `hook` before and after every step of the app; returns what removes it.
@@ -89,6 +102,7 @@ export class Shell {
     this.lastTime = time;
     const space = this.renderer.xr.getReferenceSpace();
     if (space) this.input.read(this.app, frame, space);
+    this.audio.report((id, elapsed) => this.app.audioElapsed(id, elapsed));
     for (const h of this.hooks) h('before', dt);
     const t0 = performance.now();
     this.app.step(dt);
@@ -137,7 +151,7 @@ async function main(): Promise<void> {
   const stored = store.read();
   const fault = app.create(stored);
   if (fault && stored !== null) store.keepAside(stored, fault);
-  watchDevice(app);
+  const tellDevice = watchDevice(app);
 
   const renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
@@ -149,7 +163,7 @@ async function main(): Promise<void> {
   const audio = new AudioOut(new URL('sounds/', base));
   void audio.loadListing();
   const xr = await setupXR(renderer, { container: controls, status: note });
-  const shell = new Shell(app, renderer, mirror, audio, xr);
+  const shell = new Shell(app, renderer, mirror, audio, xr, tellDevice);
 
   // Sound may start only after a user gesture.
   const unlock = () => {

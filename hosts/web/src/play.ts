@@ -134,8 +134,14 @@ export function playSession(shell: Shell, session: string | object): Promise<Pla
   const run = async () => {
     await shell.xr.start();
     if (!shell.renderer.xr.isPresenting) throw new Error('the emulated session did not start');
+    // A script that states the store's values starts the app anew on a store holding just them,
+    // as the simulator does on a store of its own.
+    if (script.prefs) {
+      const why = shell.restart(script.prefs);
+      if (why) throw new Error(`the script's prefs could not be read: ${why}`);
+    }
     shell.app.applySessionDevice(script.device);
-    const start = played ? currentPoses(shell) : RESTING;
+    const start = played && !script.prefs ? currentPoses(shell) : RESTING;
     played = true;
     return await new Player(shell, script, emulatedControls(device), start).run();
   };

@@ -37,6 +37,7 @@
 #include "common/session_checks.h"
 #include "common/store_text.h"
 #include "common/strict_json.h"
+#include "platform/audio.h"
 #include "platform/describe.h"
 #include "platform/engine.h"
 #include "platform/journal.h"
@@ -174,6 +175,15 @@ hs::Value EventValue(const hs::SessionEvent& ev) {
       break;
   }
   return v;
+}
+
+// Scripts and calls are checked against the live scene: a scene built only for the checks
+// would take the places that only the live one should hold.
+hs::BindingCheck LiveRegistryCheck() {
+  return hs::RegistryCheck([]() -> const hs::Bindings* { return g_host ? &g_host->app->bindings : nullptr; });
+}
+hs::ControlCheck LiveControlsCheck() {
+  return hs::ControlsCheck([]() -> const hs::Engine* { return g_host ? &g_host->engine : nullptr; });
 }
 
 }  // namespace
@@ -342,8 +352,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_call(const char* name, const char* argsJson)
     return g_text.c_str();
   }
   const std::vector<nlohmann::json> args(parsed->begin(), parsed->end());
-  static const hs::BindingCheck check = hs::RegistryCheck();
-  if (!check(name, args, &g_text)) return g_text.c_str();
+  if (!LiveRegistryCheck()(name, args, &g_text)) return g_text.c_str();
   std::optional<std::vector<hs::Arg>> converted = hs::ArgsFromJson(args);
   if (converted) g_host->app->bindings.Call(name, *converted, &g_text);
   return g_text.c_str();
@@ -359,7 +368,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
                                          : "the key " + fault.field + " " + fault.reason);
   hs::SessionError err;
   std::optional<hs::Session> s =
-      hs::ParseSession(*parsed, "", hs::RegistryCheck(), &err, hs::ControlsCheck());
+      hs::ParseSession(*parsed, "", LiveRegistryCheck(), &err, LiveControlsCheck());
   if (!s) return ErrorText(err.Message());
   hs::Value v = hs::Value::Object();
   v.Set("frameRate", hs::Value::Number(s->frameRate));
@@ -378,6 +387,9 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   device.Set("name", hs::Value::String(d.name));
   device.Set("decimalSeparator", hs::Value::String(d.decimalSeparator));
   v.Set("device", std::move(device));
+  // The store's values the script starts from, as the store's text holds them.
+  std::vector<std::string> leftOut;
+  v.Set("prefs", hs::Value::String(s->prefs.empty() ? "" : hs::StoreText(s->prefs, &leftOut)));
   hs::Value events = hs::Value::Array();
   for (const hs::SessionEvent& ev : s->events) events.Push(EventValue(ev));
   v.Set("events", std::move(events));
@@ -432,6 +444,14 @@ EMSCRIPTEN_KEEPALIVE const char* hs_missed(const char* path, const char* hand) {
       if ((control = dynamic_cast<const hs::Control*>(c.get()))) break;
   g_text = hs::WhyMissed(hs::PointerOf(*g_host->app, h), control, h);
   return g_text.c_str();
+}
+
+// The page plays the audio player's clip itself: how far its playback has got since the clip was
+// started, so the app's position follows what is heard.
+EMSCRIPTEN_KEEPALIVE void hs_audio_elapsed(uint32_t slot, uint32_t gen, float elapsed) {
+  if (!g_host) return;
+  if (hs::SceneObject* o = g_host->engine.Resolve(hs::ObjectId{slot, gen}))
+    if (auto* p = o->GetComponent<hs::AudioPlayer>()) p->FollowHost(elapsed);
 }
 
 // Picks a colour on the colour picker at `path`; an empty text, or why not.

@@ -223,6 +223,14 @@ export class Mirror {
     this.pools.flush();
   }
 
+  /** Forgets every object, as when the scene is built anew. */
+  clear(): void {
+    for (const e of this.entries.values()) this.disposeVisuals(e);
+    this.entries.clear();
+    this.pendingLabels.clear();
+    this.pools.flush();
+  }
+
   update(): void {
     if (this.disposed) return;
     // A visible batch would also start this itself when drawn; starting it here lays the text

@@ -6,7 +6,7 @@ import { after, afterEach, beforeEach, describe, test } from 'node:test';
 import { artifact, dump, openPage, pixelDifference, play, settled, shutdown, visuals } from './harness.mjs';
 
 // A store on which the first start (and its tutorial) is behind the user.
-const TUTORIAL_DONE = JSON.stringify({ values: { firstStart: { type: 'int', value: 1 } } });
+const TUTORIAL_DONE = JSON.stringify({ values: { tutorialComplete: { type: 'int', value: 1 } } });
 
 // The texts the app writes (two decimals for lengths and areas, whole degrees; '.' here).
 const metres = (v) => `${Number(v.toFixed(2))} m`;
