@@ -80,7 +80,7 @@ function certificate() {
     const names = ['DNS:localhost', 'IP:127.0.0.1', ...addresses().map((a) => `IP:${a}`)].join(',');
     execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-days', '825',
       '-subj', '/CN=Handspan local server', '-addext', `subjectAltName=${names}`,
-      '-keyout', key, '-out', cert], { stdio: ['ignore', 'ignore', 'inherit'] });
+      '-keyout', key, '-out', cert], { stdio: ['ignore', 'ignore', 'pipe'] });
     console.log(`made a self-signed certificate in ${dir}`);
   }
   return { key: readFileSync(key), cert: readFileSync(cert) };
