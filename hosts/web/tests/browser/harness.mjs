@@ -293,3 +293,25 @@ export async function settled(page) {
 export function play(page, script) {
   return page.evaluate((s) => window.handspan.play(s), typeof script === 'string' ? script : JSON.stringify(script));
 }
+
+// --- sound -----------------------------------------------------------------------------------
+
+// What the page's Web Audio output does now: the AudioContext's state (null before the first
+// gesture made one) and, per audio player of the app, its clip, the state the app gave it,
+// whether a buffer source is sounding, and how far into the clip that source is as heard
+// (seconds, on the context's clock). Read from the shell's AudioOut.
+export function sound(page) {
+  return page.evaluate(() => {
+    const out = window.handspan.shell.audio;
+    const ctx = out.ctx ?? null;
+    return {
+      context: ctx?.state ?? null,
+      players: [...out.players.values()].map((p) => ({
+        clip: p.clip,
+        state: p.state,
+        sounding: Boolean(p.playing),
+        heard: p.playing && ctx ? p.playing.offset + (ctx.currentTime - p.playing.startedAt) : null,
+      })),
+    };
+  });
+}
