@@ -37,7 +37,9 @@ function handle(req, res) {
   }
   let path;
   try {
-    path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    // The request's path alone (no query or fragment), as the file it names.
+    path = decodeURIComponent((req.url ?? '/').split(/[?#]/, 1)[0]);
+    if (!path.startsWith('/') || path.includes('\0')) throw new Error('not a path');
   } catch {
     res.writeHead(400).end();
     return;

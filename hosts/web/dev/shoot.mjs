@@ -50,7 +50,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'applic
 
 function serve() {
   const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const path = decodeURIComponent((req.url ?? '/').split(/[?#]/, 1)[0]);
     const file = path === '/fonts/DejaVuSans.ttf' ? fontFile : join(web, normalize(path));
     if (!file.startsWith(web) && file !== fontFile) {
       res.writeHead(403).end();
