@@ -25,6 +25,22 @@ const SceneObject* ControllerOf(const SceneObject& pointer, Hand hand) {
 
 }  // namespace
 
+Control* ControlAt(App& app, const std::string& path) {
+  SceneObject* obj = app.engine->FindByPath(path);
+  if (!obj) return nullptr;
+  for (const auto& c : obj->Components())
+    if (auto* control = dynamic_cast<Control*>(c.get())) return control;
+  return nullptr;
+}
+
+bool PickAt(App& app, const std::string& path, Color color) {
+  SceneObject* obj = app.engine->FindByPath(path);
+  ColorPicker* picker = obj ? obj->GetComponent<ColorPicker>() : nullptr;
+  if (!picker) return false;
+  picker->Pick(color);
+  return true;
+}
+
 RayPointer* PointerOf(App& app, Hand hand) {
   RayPointer* found = nullptr;
   ForEachObject(*app.engine, [&](const SceneObject& o) {
@@ -36,14 +52,9 @@ RayPointer* PointerOf(App& app, Hand hand) {
 }
 
 std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why) {
-  Engine& e = *app.engine;
   const bool right = ev.with.empty() ? app.DominantHandRight() : ev.with == "right";
   const Hand hand = right ? Hand::Right : Hand::Left;
-  SceneObject* obj = e.FindByPath(ev.control);
-  Control* control = nullptr;
-  if (obj)
-    for (const auto& c : obj->Components())
-      if ((control = dynamic_cast<Control*>(c.get()))) break;
+  Control* control = ControlAt(app, ev.control);
   RayPointer* pointer = PointerOf(app, hand);
   const SceneObject* controller = pointer ? ControllerOf(pointer->object(), hand) : nullptr;
   if (!control) {

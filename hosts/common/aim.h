@@ -11,6 +11,7 @@
 
 #include "common/session.h"
 #include "platform/headset.h"
+#include "platform/math.h"
 
 namespace hs {
 
@@ -28,6 +29,12 @@ struct Aim {
 // The aim for a click or slide event; nothing, with the reason in *why, when the control is gone
 // or the controller has no ray pointer.
 std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why);
+
+// The control on the object at `path`, or null.
+Control* ControlAt(App& app, const std::string& path);
+
+// Picks `color` on the colour picker at `path`, as a user does; false when there is none.
+bool PickAt(App& app, const std::string& path, Color color);
 
 // The ray pointer of a hand, or null.
 RayPointer* PointerOf(App& app, Hand hand);

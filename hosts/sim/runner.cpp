@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "platform/visuals.h"
 #include "sim/file_store.h"
+#include "common/aim.h"
 #include "common/json_value.h"
 #include "common/session_checks.h"
 #include "sim/gestures.h"
@@ -226,11 +227,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
           break;
         }
         case SessionEvent::Kind::kPick: {
-          SceneObject* o = engine.FindByPath(ev.control);
-          ColorPicker* picker = o ? o->GetComponent<ColorPicker>() : nullptr;
-          if (picker) {
-            picker->Pick(ev.color);
-          } else {
+          if (!PickAt(*app, ev.control, ev.color)) {
             err << "handspan-sim: events[" << ev.index << "].pick: " << ev.control
                 << ": the colour picker is gone\n";
           }

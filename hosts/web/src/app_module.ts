@@ -5,8 +5,8 @@
 // mirror of z, so both directions are the same map).
 import { MOVED_STRIDE, type ChangeSet } from './mirror/types';
 
-export type Vec3 = [number, number, number];
-export type Quat = [number, number, number, number];
+import type { Hand, Quat, Vec3 } from './mirror/types';
+export type { Hand, Quat, Vec3 };
 export interface Pose { position: Vec3; rotation: Quat; }
 
 export function mirrorZ(p: Pose): Pose {
@@ -26,7 +26,6 @@ export const Button = {
   grip: 16384,      // hand grip
 } as const;
 
-export type Hand = 'left' | 'right';
 
 // The input block's layout (floats).
 const HEAD = 0;

@@ -1,6 +1,7 @@
 // WebXR input to the app's input block: the viewer pose for the head; per hand the grip pose
 // for the controller, the target-ray pose (relative to the grip) for its ray, and the buttons of
 // the standard gamepad mapping; tracked hands' wrists when the session reports hand input.
+import { Quaternion, Vector3 } from 'three';
 import { Button, HandspanApp, mirrorZ, type Hand, type Pose } from './app_module';
 
 // Standard-mapping gamepad buttons and the app's buttons they are.
@@ -19,24 +20,12 @@ function poseOf(t: XRRigidTransform): Pose {
 }
 
 // a⁻¹·b for rigid poses.
+const qa = new Quaternion(), qb = new Quaternion(), d = new Vector3(), o = new Vector3();
 function relative(a: Pose, b: Pose): Pose {
-  const [ax, ay, az, aw] = a.rotation;
-  const inv: [number, number, number, number] = [-ax, -ay, -az, aw];
-  const d: [number, number, number] = [b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]];
-  return { position: rotate(inv, d), rotation: multiply(inv, b.rotation) };
-}
-function multiply(a: number[], b: number[]): [number, number, number, number] {
-  const [ax, ay, az, aw] = a, [bx, by, bz, bw] = b;
-  return [
-    aw * bx + ax * bw + ay * bz - az * by,
-    aw * by - ax * bz + ay * bw + az * bx,
-    aw * bz + ax * by - ay * bx + az * bw,
-    aw * bw - ax * bx - ay * by - az * bz,
-  ];
-}
-function rotate(q: number[], v: number[]): [number, number, number] {
-  const r = multiply(multiply(q, [v[0], v[1], v[2], 0]), [-q[0], -q[1], -q[2], q[3]]);
-  return [r[0], r[1], r[2]];
+  qa.fromArray(a.rotation).invert();
+  d.fromArray(b.position).sub(o.fromArray(a.position)).applyQuaternion(qa);
+  qb.fromArray(b.rotation).premultiply(qa);
+  return { position: [d.x, d.y, d.z], rotation: [qb.x, qb.y, qb.z, qb.w] };
 }
 
 export class XRInput {

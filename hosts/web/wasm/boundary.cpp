@@ -437,12 +437,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_missed(const char* path, const char* hand) {
   g_text.clear();
   if (!g_host) return "no scene";
   const hs::Hand h = hand && std::string(hand) == "left" ? hs::Hand::Left : hs::Hand::Right;
-  hs::SceneObject* o = g_host->engine.FindByPath(path ? path : "");
-  const hs::Control* control = nullptr;
-  if (o)
-    for (const auto& c : o->Components())
-      if ((control = dynamic_cast<const hs::Control*>(c.get()))) break;
-  g_text = hs::WhyMissed(hs::PointerOf(*g_host->app, h), control, h);
+  g_text = hs::WhyMissed(hs::PointerOf(*g_host->app, h), hs::ControlAt(*g_host->app, path ? path : ""), h);
   return g_text.c_str();
 }
 
@@ -458,13 +453,8 @@ EMSCRIPTEN_KEEPALIVE void hs_audio_elapsed(uint32_t slot, uint32_t gen, float el
 EMSCRIPTEN_KEEPALIVE const char* hs_pick(const char* path, float r, float g, float b, float a) {
   g_text.clear();
   if (!g_host) return "no scene";
-  hs::SceneObject* o = g_host->engine.FindByPath(path ? path : "");
-  hs::ColorPicker* picker = o ? o->GetComponent<hs::ColorPicker>() : nullptr;
-  if (!picker) {
+  if (!hs::PickAt(*g_host->app, path ? path : "", hs::Color(r, g, b, a)))
     g_text = std::string(path ? path : "") + ": the colour picker is gone";
-    return g_text.c_str();
-  }
-  picker->Pick(hs::Color(r, g, b, a));
   return g_text.c_str();
 }
 

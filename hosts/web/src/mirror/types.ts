@@ -8,6 +8,8 @@ export type Vec2 = [number, number];
 export type Vec3 = [number, number, number];
 /** A rotation as [x, y, z, w]. */
 export type Quat = [number, number, number, number];
+/** A hand, or the controller held in it. */
+export type Hand = 'left' | 'right';
 /** Linear 0..1 components as the app stores them (sRGB-encoded, like any UI colour). */
 export type Rgba = [number, number, number, number];
 

@@ -31,9 +31,8 @@ import { Matrix4, Quaternion, Vector3 } from 'three';
 import { P_SPACE } from 'iwer';
 import type { XRDevice } from 'iwer';
 
-export type Hand = 'left' | 'right';
-export type Vec3 = [number, number, number];
-export type Quat = [number, number, number, number];
+import type { Hand, Quat, Vec3 } from '../mirror/types.js';
+export type { Hand, Quat, Vec3 };
 export type ControllerButton = 'trigger' | 'squeeze' | 'a-button' | 'x-button' | 'b-button' | 'y-button';
 
 export interface EmulatedControls {
