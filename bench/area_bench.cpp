@@ -89,8 +89,8 @@ std::vector<Vec2> RandomPoints(int n) {
   return out;
 }
 
-void BM_DelaunayRandom(benchmark::State& state) {
-  const std::vector<Vec2> points = RandomPoints(static_cast<int>(state.range(0)));
+// Triangulates `points` once an iteration, counting the triangles.
+void TriangulateEach(benchmark::State& state, const std::vector<Vec2>& points) {
   size_t triangles = 0;
   for (auto _ : state) {
     std::vector<int32_t> idx = hs::Triangulator2::TriangulatePolygon(points);
@@ -99,6 +99,11 @@ void BM_DelaunayRandom(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+void BM_DelaunayRandom(benchmark::State& state) {
+  const std::vector<Vec2> points = RandomPoints(static_cast<int>(state.range(0)));
+  TriangulateEach(state, points);
 }
 
 BENCHMARK(BM_DelaunayRandom)
@@ -113,14 +118,7 @@ BENCHMARK(BM_DelaunayRandom)
 void BM_DelaunayOnACircle(benchmark::State& state) {
   std::vector<Vec2> points = RegularPolygon(static_cast<int>(state.range(0)));
   for (Vec2& p : points) p = Vec2(3 + 2.5f * p.x, 2 + 2.5f * p.y);
-  size_t triangles = 0;
-  for (auto _ : state) {
-    std::vector<int32_t> idx = hs::Triangulator2::TriangulatePolygon(points);
-    triangles = idx.size() / 3;
-    benchmark::DoNotOptimize(idx.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["triangles"] = static_cast<double>(triangles);
+  TriangulateEach(state, points);
 }
 
 BENCHMARK(BM_DelaunayOnACircle)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
