@@ -7,8 +7,8 @@
 
 #include "app/app.h"
 #include "measure/area/two_dimension.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 namespace {
 

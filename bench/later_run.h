@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/pref_store.h"
+#include "platform/services/pref_store.h"
 
 namespace hs::bench {
 

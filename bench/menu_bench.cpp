@@ -6,8 +6,8 @@
 
 #include "app/app.h"
 #include "later_run.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "sim/runner.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
 #include "later_run.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "app/app.h"
 #include "later_run.h"
 #include "measure/length/one_dimension.h"
-#include "platform/engine.h"
-#include "platform/pref_store.h"
+#include "platform/core/engine.h"
+#include "platform/services/pref_store.h"
 #include "settings/settings.h"
 
 namespace hs {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/pref_store.h"
+#include "platform/services/pref_store.h"
 
 namespace hs {
 

@@ -1,11 +1,11 @@
 #include "common/aim.h"
 
 #include "app/app.h"
-#include "platform/describe.h"
-#include "platform/engine.h"
-#include "platform/pointer.h"
-#include "platform/tracked_anchor.h"
-#include "platform/ui.h"
+#include "platform/reflection/describe.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/pointer.h"
+#include "platform/services/tracked_anchor.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/session.h"
-#include "platform/headset.h"
-#include "platform/math.h"
+#include "platform/services/headset.h"
+#include "platform/maths/math.h"
 
 namespace hs {
 

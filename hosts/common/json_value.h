@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/bindings.h"
-#include "platform/value.h"
+#include "platform/reflection/bindings.h"
+#include "platform/reflection/value.h"
 
 namespace hs {
 

@@ -13,7 +13,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/format.h"
+#include "platform/maths/format.h"
 #include "common/json_value.h"
 #include "common/store_text.h"
 #include "common/strict_json.h"

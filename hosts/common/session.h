@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/pref_store.h"
+#include "platform/maths/math.h"
+#include "platform/services/pref_store.h"
 
 namespace hs {
 

@@ -6,8 +6,8 @@
 #include "app/app.h"
 #include "common/json_value.h"
 #include "common/strict_json.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "common/session.h"
-#include "platform/bindings.h"
-#include "platform/device.h"
+#include "platform/reflection/bindings.h"
+#include "platform/services/device.h"
 
 namespace hs {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pref_store.h"
+#include "platform/services/pref_store.h"
 
 namespace hs {
 

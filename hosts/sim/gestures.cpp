@@ -4,9 +4,9 @@
 
 #include "app/app.h"
 #include "common/aim.h"
-#include "platform/engine.h"
-#include "platform/pointer.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/pointer.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/headset.h"
+#include "platform/core/handle.h"
+#include "platform/services/headset.h"
 #include "common/session.h"
 
 namespace hs {

@@ -10,9 +10,9 @@
 
 #include "app/app.h"
 #include "app/clips.h"
-#include "platform/value_json.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/reflection/value_json.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
 #include "sim/runner.h"
 #include "common/session.h"
 #include "common/session_checks.h"

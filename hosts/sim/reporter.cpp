@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "measure/measurement.h"
 
 namespace hs {
 

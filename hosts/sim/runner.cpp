@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "app/app.h"
-#include "platform/audio.h"
-#include "platform/describe.h"
-#include "platform/engine.h"
-#include "platform/passthrough_layer.h"
-#include "platform/ui.h"
-#include "platform/visuals.h"
+#include "platform/services/audio.h"
+#include "platform/reflection/describe.h"
+#include "platform/core/engine.h"
+#include "platform/services/passthrough_layer.h"
+#include "platform/drawing/ui.h"
+#include "platform/drawing/visuals.h"
 #include "sim/file_store.h"
 #include "common/aim.h"
 #include "common/json_value.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "measure/measurement.h"
-#include "platform/bindings.h"
-#include "platform/engine.h"
-#include "platform/value.h"
+#include "platform/reflection/bindings.h"
+#include "platform/core/engine.h"
+#include "platform/reflection/value.h"
 
 namespace hs {
 

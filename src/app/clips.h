@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/value.h"
+#include "platform/reflection/value.h"
 
 namespace hs {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 

@@ -1,7 +1,7 @@
 #include "app/widgets.h"
 
-#include "platform/line_visual.h"
-#include "platform/visuals.h"
+#include "platform/drawing/line_visual.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs::widgets {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
-#include "platform/visuals.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 

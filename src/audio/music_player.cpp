@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/visuals.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/drawing/visuals.h"
 #include "settings/settings.h"
 
 namespace hs {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/fields.h"
-#include "platform/scene_object.h"
-#include "platform/sequence.h"
+#include "platform/services/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/reflection/fields.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/sequence.h"
 
 namespace hs {
 

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "platform/event.h"
-#include "platform/handle.h"
+#include "platform/core/event.h"
+#include "platform/core/handle.h"
 
 namespace hs {
 

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "passthrough/passthrough_color_picker.h"
-#include "platform/engine.h"
-#include "platform/passthrough_layer.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/services/passthrough_layer.h"
+#include "platform/drawing/ui.h"
 #include "settings/settings.h"
 #include "ui/menu_script.h"
 

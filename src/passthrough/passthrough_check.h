@@ -1,8 +1,8 @@
 // A marker component without behaviour: a scene object can carry it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
 
 namespace hs {
 

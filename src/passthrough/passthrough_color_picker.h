@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/fields.h"
-#include "platform/ui.h"
+#include "platform/reflection/fields.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/passthrough_layer.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/services/passthrough_layer.h"
 
 namespace hs {
 

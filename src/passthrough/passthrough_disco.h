@@ -2,8 +2,8 @@
 // wheel every 10 seconds and the contrast swings with the sine of the time.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
 
 namespace hs {
 

@@ -1,6 +1,6 @@
 #include "settings/prefs_codec.h"
 
-#include "platform/format.h"
+#include "platform/maths/format.h"
 
 #include <algorithm>
 #include <cmath>

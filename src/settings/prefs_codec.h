@@ -15,8 +15,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/math.h"
-#include "platform/pref_store.h"
+#include "platform/maths/math.h"
+#include "platform/services/pref_store.h"
 
 namespace hs {
 

@@ -1,6 +1,6 @@
 #include "settings/setting.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hs {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/event.h"
-#include "platform/pref_store.h"
+#include "platform/core/event.h"
+#include "platform/services/pref_store.h"
 #include "settings/prefs_codec.h"
 
 namespace hs {

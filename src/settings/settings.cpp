@@ -4,8 +4,8 @@
 
 #include "measure/area/two_dimension.h"
 #include "measure/length/one_dimension.h"
-#include "platform/engine.h"
-#include "platform/headset.h"
+#include "platform/core/engine.h"
+#include "platform/services/headset.h"
 
 namespace hs {
 

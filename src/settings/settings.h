@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/sequence.h"
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/reflection/fields.h"
+#include "platform/maths/math.h"
+#include "platform/core/sequence.h"
 #include "settings/prefs_codec.h"
 #include "settings/setting.h"
 

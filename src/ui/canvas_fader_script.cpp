@@ -1,8 +1,8 @@
 #include "ui/canvas_fader_script.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 

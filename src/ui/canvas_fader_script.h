@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/fields.h"
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/reflection/fields.h"
 
 namespace hs {
 

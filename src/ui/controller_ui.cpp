@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "platform/format.h"
-#include "platform/log.h"
-#include "platform/visuals.h"
+#include "platform/maths/format.h"
+#include "platform/core/log.h"
+#include "platform/drawing/visuals.h"
 #include "settings/settings.h"
 
 namespace hs {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/fields.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/reflection/fields.h"
 
 namespace hs {
 

@@ -1,6 +1,6 @@
 #include "ui/follow_camera_in_front.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace hs {
 

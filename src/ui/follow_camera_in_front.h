@@ -2,10 +2,10 @@
 // a smooth lag and turned so that the user reads it face on.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/maths/math.h"
+#include "platform/core/scene_object.h"
 
 namespace hs {
 

@@ -1,6 +1,6 @@
 #include "ui/hand_tracking.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "ui/menu_script.h"
 
 namespace hs {

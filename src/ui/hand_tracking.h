@@ -3,9 +3,9 @@
 // two measuring source points to their offsets for hands or controllers, and tells the menu.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/core/scene_object.h"
 
 namespace hs {
 

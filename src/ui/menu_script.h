@@ -15,12 +15,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/curves.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
-#include "platform/sequence.h"
+#include "platform/core/component.h"
+#include "platform/maths/curves.h"
+#include "platform/reflection/fields.h"
+#include "platform/maths/math.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/sequence.h"
 
 namespace hs {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/describe.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/reflection/describe.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 namespace {

@@ -16,9 +16,9 @@
 #include "later_run.h"
 #include "settings/settings.h"
 #include "tutorial/tutorial.h"
-#include "platform/describe.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/reflection/describe.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
 
 namespace hs {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "passthrough/passthrough_color_picker.h"
 #include "passthrough/passthrough_disco.h"
-#include "platform/engine.h"
-#include "platform/passthrough_layer.h"
+#include "platform/core/engine.h"
+#include "platform/services/passthrough_layer.h"
 #include "settings/settings.h"
 #include "ui/menu_scene.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/fields.h"
+#include "platform/core/engine.h"
+#include "platform/reflection/fields.h"
 
 namespace hs::test_support {
 

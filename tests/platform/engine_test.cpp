@@ -1,6 +1,6 @@
 // The engine's frame, creation and destruction rules, paths, and the small services beside them
 // (audio player, bindings, descriptions).
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/bindings.h"
-#include "platform/describe.h"
+#include "platform/services/audio.h"
+#include "platform/reflection/bindings.h"
+#include "platform/reflection/describe.h"
 #include "platform/engine_probe.h"
-#include "platform/tracked_anchor.h"
-#include "platform/visuals.h"
+#include "platform/services/tracked_anchor.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/format.h"
+#include "platform/maths/format.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +148,7 @@ TEST(FormatTest, IgnoresTheCLocale) {
 }  // namespace
 }  // namespace hs
 
-#include "platform/value_json.h"
+#include "platform/reflection/value_json.h"
 
 namespace hs {
 namespace {

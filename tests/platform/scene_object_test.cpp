@@ -1,6 +1,6 @@
 // Scene objects: transforms under parents (cached world pose), look-at and own-axis moves,
 // re-parenting, the active flag, component search and change stamps.
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/engine_probe.h"
-#include "platform/visuals.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 namespace {

@@ -1,6 +1,6 @@
 // Timed sequences: when each kind of wait resumes, and how sequences end (finished, stopped,
 // owner destroyed, engine gone) without leaking or touching a freed owner.
-#include "platform/sequence.h"
+#include "platform/core/sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/engine_probe.h"
 
 namespace hs {

@@ -1,6 +1,6 @@
 // The panel toolkit: curves and gradients, panel groups, controls, ray casts and ray pointers,
 // and the passthrough layer's colour map.
-#include "platform/ui.h"
+#include "platform/drawing/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/curves.h"
-#include "platform/engine.h"
-#include "platform/line_visual.h"
-#include "platform/passthrough_layer.h"
-#include "platform/pointer.h"
-#include "platform/visuals.h"
+#include "platform/maths/curves.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/line_visual.h"
+#include "platform/services/passthrough_layer.h"
+#include "platform/drawing/pointer.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 namespace {

@@ -11,10 +11,10 @@
 #include "app_scene.h"
 #include "measure/area/two_dimension.h"
 #include "measure/length/one_dimension.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "settings/prefs_codec.h"
 #include "settings/setting.h"
-#include "platform/format.h"
+#include "platform/maths/format.h"
 #include "settings/settings.h"
 #include "settings/settings_test_access.h"
 

@@ -9,7 +9,7 @@
 
 #include "first_run_scene.h"
 #include "later_run.h"
-#include "platform/pointer.h"
+#include "platform/drawing/pointer.h"
 #include "platform/engine_probe.h"
 
 namespace hs {

@@ -10,8 +10,8 @@
 
 #include "app/app.h"
 #include "later_run.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "settings/settings.h"
 
 namespace hs {

@@ -9,7 +9,7 @@
 #include "app/clips.h"
 #include "first_run_scene.h"
 #include "measure/length/buttons_list.h"
-#include "platform/pointer.h"
+#include "platform/drawing/pointer.h"
 
 namespace hs {
 namespace {

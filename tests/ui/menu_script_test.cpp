@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/describe.h"
+#include "platform/reflection/describe.h"
 #include "ui/menu_scene.h"
 
 namespace hs {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
 #include "ui/canvas_fader_script.h"
 #include "ui/follow_camera_in_front.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
-#include "platform/visuals.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/ui.h"
+#include "platform/drawing/visuals.h"
 #include "settings/settings.h"
 #include "ui/controller_ui.h"
 #include "ui/menu_scene.h"

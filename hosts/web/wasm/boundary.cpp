@@ -37,12 +37,12 @@
 #include "common/session_checks.h"
 #include "common/store_text.h"
 #include "common/strict_json.h"
-#include "platform/audio.h"
-#include "platform/describe.h"
-#include "platform/engine.h"
-#include "platform/journal.h"
-#include "platform/ui.h"
-#include "platform/value_json.h"
+#include "platform/services/audio.h"
+#include "platform/reflection/describe.h"
+#include "platform/core/engine.h"
+#include "platform/core/journal.h"
+#include "platform/drawing/ui.h"
+#include "platform/reflection/value_json.h"
 
 // Writes the store's text where the shell keeps it; 1 when it was written.
 EM_JS(int, hs_store_write, (const char* text), {

@@ -1,9 +1,9 @@
 #include "measure/angle/angle.h"
 
 #include "measure/angle/sectors.h"
-#include "platform/engine.h"
-#include "platform/format.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/maths/format.h"
+#include "platform/core/log.h"
 
 namespace hs {
 

@@ -3,13 +3,13 @@
 // and the rest of the turn, and the label in whole degrees on the bisector.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/line_visual.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
-#include "platform/template.h"
-#include "platform/visuals.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/drawing/line_visual.h"
+#include "platform/maths/math.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/template.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 

@@ -2,8 +2,8 @@
 
 #include "measure/angle/angle.h"
 #include "measure/length/buttons_list.h"
-#include "platform/visuals.h"
-#include "platform/engine.h"
+#include "platform/drawing/visuals.h"
+#include "platform/core/engine.h"
 #include "settings/settings.h"
 
 namespace hs {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "measure/measurement.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/scene_object.h"
-#include "platform/template.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/template.h"
 
 namespace hs {
 

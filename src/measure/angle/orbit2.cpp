@@ -1,7 +1,7 @@
 #include "measure/angle/orbit2.h"
 
 #include "measure/angle/sectors.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace hs {
 

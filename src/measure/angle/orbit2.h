@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/line_visual.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/drawing/line_visual.h"
+#include "platform/maths/math.h"
+#include "platform/core/scene_object.h"
 
 namespace hs {
 

@@ -2,9 +2,9 @@
 // show it on a panel.
 #pragma once
 
-#include "platform/line_visual.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/drawing/line_visual.h"
+#include "platform/maths/math.h"
+#include "platform/core/scene_object.h"
 
 namespace hs {
 

@@ -2,7 +2,7 @@
 // All arithmetic is single precision.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/maths/math.h"
 
 namespace hs {
 

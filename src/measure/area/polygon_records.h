@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/math.h"
+#include "platform/maths/math.h"
 
 namespace hs {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/maths/math.h"
 
 namespace hs {
 

@@ -1,8 +1,8 @@
 #include "measure/area/triangulator2.h"
 
-#include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/visuals.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/mesh.h"
+#include "platform/drawing/visuals.h"
 
 #include <cmath>
 #include <limits>

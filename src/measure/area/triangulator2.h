@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "measure/area/polygon_records.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/maths/math.h"
 
 namespace hs {
 

@@ -2,9 +2,9 @@
 
 #include "measure/area/triangulator.h"
 #include "measure/length/buttons_list.h"
-#include "platform/engine.h"
-#include "platform/format.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/maths/format.h"
+#include "platform/core/log.h"
 #include "settings/settings.h"
 
 namespace hs {

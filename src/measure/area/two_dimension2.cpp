@@ -4,7 +4,7 @@
 #include <string>
 
 #include "measure/area/geometry.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hs {
 

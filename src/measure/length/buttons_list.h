@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/headset.h"
+#include "platform/services/headset.h"
 
 namespace hs {
 

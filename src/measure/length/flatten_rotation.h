@@ -1,7 +1,7 @@
 // Upright orientation of the labels and marks along a tape.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/maths/math.h"
 
 namespace hs {
 

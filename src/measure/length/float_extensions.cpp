@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/format.h"
+#include "platform/maths/format.h"
 
 namespace hs {
 

@@ -1,6 +1,6 @@
 #include "measure/length/inner_section.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace hs {
 

@@ -2,10 +2,10 @@
 // both turned by one pivot.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/scene_object.h"
-#include "platform/visuals.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/core/scene_object.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 

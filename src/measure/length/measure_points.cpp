@@ -1,7 +1,7 @@
 #include "measure/length/measure_points.h"
 
 #include "measure/length/float_extensions.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "settings/settings.h"
 
 namespace hs {

@@ -2,9 +2,9 @@
 // frame, snapped to a world grid of `snapGridDistance` when grid snapping is on.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/core/scene_object.h"
 
 namespace hs {
 

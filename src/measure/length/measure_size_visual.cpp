@@ -7,7 +7,7 @@
 #include "measure/length/flatten_rotation.h"
 #include "measure/length/float_extensions.h"
 #include "measure/length/inner_section.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "settings/settings.h"
 
 namespace hs {

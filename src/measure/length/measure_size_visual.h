@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
-#include "platform/template.h"
-#include "platform/visuals.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/maths/math.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/template.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 

@@ -5,8 +5,8 @@
 #include "measure/length/float_extensions.h"
 #include "measure/length/inner_section.h"
 #include "measure/length/measure_size_visual.h"
-#include "platform/engine.h"
-#include "platform/visuals.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/visuals.h"
 #include "settings/settings.h"
 
 namespace hs {

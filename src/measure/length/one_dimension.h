@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "measure/measurement.h"
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
-#include "platform/template.h"
+#include "platform/services/audio.h"
+#include "platform/core/component.h"
+#include "platform/reflection/fields.h"
+#include "platform/maths/math.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/template.h"
 
 namespace hs {
 

@@ -10,8 +10,8 @@
 #include "measure/angle/angle.h"
 #include "measure/angle/angle_measure.h"
 #include "measure/angle/orbit2.h"
-#include "platform/line_visual.h"
-#include "platform/visuals.h"
+#include "platform/drawing/line_visual.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 namespace {

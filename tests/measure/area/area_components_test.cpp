@@ -3,8 +3,8 @@
 
 #include "measure/area/triangulator2.h"
 #include "measure/area/two_dimension2.h"
-#include "platform/engine.h"
-#include "platform/mesh.h"
+#include "platform/core/engine.h"
+#include "platform/drawing/mesh.h"
 
 namespace hs {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app_scene.h"
 #include "measure/area/two_dimension.h"
-#include "platform/mesh.h"
-#include "platform/visuals.h"
+#include "platform/drawing/mesh.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 namespace {

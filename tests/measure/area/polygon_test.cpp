@@ -12,7 +12,7 @@
 #include "measure/area/geometry.h"
 #include "measure/area/polygon_records.h"
 #include "measure/area/two_dimension2.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hs {
 

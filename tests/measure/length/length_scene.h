@@ -10,7 +10,7 @@
 #include "measure/length/inner_section.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/length/one_dimension.h"
-#include "platform/visuals.h"
+#include "platform/drawing/visuals.h"
 
 namespace hs {
 

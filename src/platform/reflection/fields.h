@@ -1,0 +1,247 @@
+// What a component class declares about itself, once: its name, the fields a user or a test
+// would inspect, and the public operations a panel control or a session may call.
+//
+//   class OneDimension : public Component {
+//     HS_COMPONENT(OneDimension)
+//     ...
+//   };
+//   // in the .cpp:
+//   HS_DEFINE_COMPONENT(OneDimension)
+//   void OneDimension::Declare(ClassBuilder<OneDimension>& c) {
+//     c.HS_FIELD(enable).HS_FIELD(multiOneDimension).HS_SETTER(EnableMultiMeasuring);
+//     c.HS_OP(ClearTapes);
+//   }
+//
+// The same list serves the description walk (the simulator's dumps, a renderer's mirror) and,
+// for the operations, the binding registry ("OneDimension.ClearTapes"): nothing restates the
+// class's members by hand. A field is read through a data member or a const getter; its value
+// is turned into a description by ToValue below. HS_SETTER names the operation through which a
+// field is set; it is registered like any operation.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/reflection/bindings.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/maths/math.h"
+#include "platform/core/template.h"
+#include "platform/reflection/value.h"
+
+namespace hs {
+
+class SceneObject;
+
+struct FieldInfo {
+  const char* name;
+  std::function<Value(const Component&)> read;
+};
+
+struct OperationInfo {
+  const char* name;
+  std::vector<ArgType> params;
+  std::function<void(Component&, const std::vector<Arg>&)> call;
+};
+
+struct ClassInfo {
+  const char* name = "";
+  // Engine-layer components that show something on their object name the member of the
+  // object's description that carries their fields ("label", "renderer"); engine-layer
+  // components that show nothing (a tracked anchor) set `platform` alone.
+  const char* shows = nullptr;
+  bool platform = false;
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+};
+
+// --- descriptions of field values ---
+
+// The path of the object a reference names (a component: its object), or null.
+Value PathValue(const SceneObject* obj);
+Value PathValue(const Component* c);
+
+inline Value ToValue(bool b) { return Value::Bool(b); }
+inline Value ToValue(int32_t i) { return Value::Int(i); }
+inline Value ToValue(uint32_t i) { return Value::Int(i); }
+inline Value ToValue(int64_t i) { return Value::Int(i); }
+inline Value ToValue(uint64_t i) { return Value::Number(static_cast<double>(i)); }
+inline Value ToValue(float f) { return Value::Float(f); }
+inline Value ToValue(double d) { return Value::Number(d); }
+inline Value ToValue(const std::string& s) { return Value::String(s); }
+inline Value ToValue(const char* s) { return s ? Value::String(s) : Value::Null(); }
+inline Value ToValue(Vec2 v) { return Value::Vec(v); }
+inline Value ToValue(Vec3 v) { return Value::Vec(v); }
+inline Value ToValue(Quat q) { return Value::Rotation(q); }
+inline Value ToValue(Color c) { return Value::Colour(c); }
+inline Value ToValue(const Value& v) { return v; }
+inline Value ToValue(const Template& t) { return t ? Value::String(t.name) : Value::Null(); }
+template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
+Value ToValue(E e) {
+  return Value::Int(static_cast<int64_t>(e));
+}
+template <class T>
+Value ToValue(const Ref<T>& r) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    return PathValue(static_cast<const Component*>(r.get()));
+  } else {
+    return PathValue(static_cast<const SceneObject*>(r.get()));
+  }
+}
+template <class T>
+Value ToValue(const std::optional<T>& o) {
+  return o ? ToValue(*o) : Value::Null();
+}
+template <class T>
+Value ToValue(const std::vector<T>& list) {
+  Value v = Value::Array();
+  for (const auto& item : list) v.Push(ToValue(item));
+  return v;
+}
+template <class T, size_t N>
+Value ToValue(const std::array<T, N>& list) {
+  Value v = Value::Array();
+  for (const auto& item : list) v.Push(ToValue(item));
+  return v;
+}
+
+// --- operations ---
+
+namespace detail {
+template <class A>
+constexpr ArgType ArgTypeOf() {
+  using D = std::decay_t<A>;
+  if constexpr (std::is_same_v<D, bool>) {
+    return ArgType::Bool;
+  } else if constexpr (std::is_same_v<D, int32_t>) {
+    return ArgType::Int;
+  } else if constexpr (std::is_same_v<D, float>) {
+    return ArgType::Float;
+  } else {
+    static_assert(std::is_same_v<D, std::string>, "operations take bool, int, float or text");
+    return ArgType::Text;
+  }
+}
+template <class A>
+const std::decay_t<A>& ArgAs(const Arg& a) {
+  return std::get<std::decay_t<A>>(a);
+}
+}  // namespace detail
+
+template <class T>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  // An engine-layer component that shows something, under `key` of its object's description.
+  ClassBuilder& Shows(const char* key) {
+    info_.shows = key;
+    info_.platform = true;
+    return *this;
+  }
+  // The fields and operations a base class declares, first.
+  template <class Base>
+  ClassBuilder& Inherit() {
+    static_assert(std::is_base_of_v<Base, T>);
+    ClassBuilder<Base> base(info_);
+    Base::Declare(base);
+    return *this;
+  }
+  // An engine-layer component that shows nothing.
+  ClassBuilder& Platform() {
+    info_.platform = true;
+    return *this;
+  }
+  // A field read from a data member (of T or a base).
+  template <class M, class C, std::enable_if_t<!std::is_function_v<M>, int> = 0>
+  ClassBuilder& Field(const char* name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.fields.push_back(
+        {name, [member](const Component& c) { return ToValue(static_cast<const T&>(c).*member); }});
+    return *this;
+  }
+  // A field read through a const getter.
+  template <class R, class C>
+  ClassBuilder& Field(const char* name, R (C::*getter)() const) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.fields.push_back({name, [getter](const Component& c) {
+                              return ToValue((static_cast<const T&>(c).*getter)());
+                            }});
+    return *this;
+  }
+  // A public operation, bound as "<Class>.<name>".
+  template <class R, class C, class... A>
+  ClassBuilder& Operation(const char* name, R (C::*fn)(A...)) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.operations.push_back(
+        {name, {detail::ArgTypeOf<A>()...}, [fn](Component& c, const std::vector<Arg>& args) {
+           Invoke(static_cast<T&>(c), fn, args, std::index_sequence_for<A...>{});
+         }});
+    return *this;
+  }
+  // The operation that sets the field declared last.
+  template <class R, class C, class... A>
+  ClassBuilder& SetBy(const char* name, R (C::*fn)(A...)) {
+    return Operation(name, fn);
+  }
+
+ private:
+  template <class R, class C, class... A, size_t... I>
+  static void Invoke(T& t, R (C::*fn)(A...), const std::vector<Arg>& args,
+                     std::index_sequence<I...>) {
+    (t.*fn)(detail::ArgAs<A>(args[I])...);
+  }
+  ClassInfo& info_;
+};
+
+template <class T>
+ClassInfo BuildClass(const char* name) {
+  ClassInfo info;
+  info.name = name;
+  ClassBuilder<T> builder(info);
+  T::Declare(builder);
+  return info;
+}
+
+// Registers every declared operation of `target` in `bindings`, named "<Class>.<operation>".
+// The binding calls the operation while the component lives and does nothing after.
+void AddOperations(Bindings& bindings, Component* target);
+
+}  // namespace hs
+
+// In the class body: the declarations that tie a component class to its ClassInfo.
+#define HS_COMPONENT(T)                                                   \
+ public:                                                                  \
+  using Self = T;                                                         \
+  static const ::hs::ClassInfo& StaticClass();                            \
+  const ::hs::ClassInfo& Class() const override { return StaticClass(); } \
+  static void Declare(::hs::ClassBuilder<T>& c);
+
+// Beside the class's Declare: builds the ClassInfo once, on first use.
+#define HS_DEFINE_COMPONENT(T)                                   \
+  const ::hs::ClassInfo& T::StaticClass() {                      \
+    static const ::hs::ClassInfo info = ::hs::BuildClass<T>(#T); \
+    return info;                                                 \
+  }
+
+// A component class that declares no fields or operations (test doubles, helpers), in full.
+#define HS_COMPONENT_WITHOUT_FIELDS(T)                                    \
+ public:                                                                  \
+  using Self = T;                                                         \
+  static const ::hs::ClassInfo& StaticClass() {                           \
+    static const ::hs::ClassInfo info = ::hs::BuildClass<T>(#T);          \
+    return info;                                                          \
+  }                                                                       \
+  const ::hs::ClassInfo& Class() const override { return StaticClass(); } \
+  static void Declare(::hs::ClassBuilder<T>&) {}
+
+// Inside Declare: a field, an operation and a field's setter, named as the member is.
+#define HS_FIELD(member) Field(#member, &Self::member)
+#define HS_OP(fn) Operation(#fn, &Self::fn)
+#define HS_SETTER(fn) SetBy(#fn, &Self::fn)

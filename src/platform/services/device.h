@@ -1,0 +1,23 @@
+// Device services: facts about the headset the app runs on, and the debug log.
+#pragma once
+
+#include <string>
+
+#include "platform/core/log.h"
+
+namespace hs {
+
+enum class NetworkReachability { NotReachable, ViaCarrier, ViaLocalAreaNetwork };
+
+struct Device {
+  float batteryLevel = 1.0f;  // 0..1
+  std::string name = "Handspan Simulator";
+  NetworkReachability network = NetworkReachability::ViaLocalAreaNetwork;
+  bool developmentBuild = false;
+  std::string decimalSeparator = ".";  // one character, UTF-8
+  DebugLog log;
+
+  bool Reachable() const { return network != NetworkReachability::NotReachable; }
+};
+
+}  // namespace hs
