@@ -1,80 +1,147 @@
 # The whole set-up is two commands: `make run` and `make test`.
+#
+# Every top-level target first installs what its whole path needs (tools/install-deps.sh, once,
+# with every path named), then builds and runs in a sub-make, so that no build step starts before
+# the installer it needs has run and no two installs run at once (`make -j8 run` works as well).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB ?= build-web
+WASM_BUILD := $(WEB)/wasm
+SITE := $(WEB)/site
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DHANDSPAN_WERROR=ON
-
-WEB ?= build-web
-SITE := $(WEB)/site
 PORT ?= 8080
 LAN ?=
 
-.PHONY: run web demo test test-native test-browser deps web-deps sim sounds build build-asan bench bench-web wasm clean
+INSTALL := tools/install-deps.sh
+CONFIGURE := tools/configure.sh
+SUB := $(MAKE) --no-print-directory
+
+.PHONY: run web demo test test-native test-browser bench bench-web wasm sim clean \
+        serve do-web do-test do-test-native do-test-browser do-bench do-bench-web do-wasm \
+        sim-build tests-build asan-build wasm-build FORCE
+
+# --- the top-level targets: install, then build ----------------------------------------------
 
 # The app in the browser: builds what is missing and serves the page (Ctrl-C stops it).
-run: web
-	@PORT=$(PORT) LAN=$(LAN) node hosts/web/serve.mjs $(SITE)
+run:
+	@$(INSTALL) sim web
+	@$(SUB) serve
 
-# The simulator's demo session.
-demo: build
+# The page as static files in build-web/site, for any static web host.
+web:
+	@$(INSTALL) sim web
+	@$(SUB) do-web
+
+# The simulator's demo session: only the simulator is built.
+demo:
+	@$(INSTALL) sim
+	@$(SUB) sim-build
 	./$(BUILD)/handspan-sim demo
 
-test: test-native test-browser
+# Everything, then every test: native (also under AddressSanitizer/UBSan) and in the browser.
+test:
+	@$(INSTALL) sim test bench web browser
+	@$(SUB) do-test
 
-test-native: build build-asan
+test-native:
+	@$(INSTALL) sim test bench
+	@$(SUB) do-test-native
+
+test-browser:
+	@$(INSTALL) sim web browser
+	@$(SUB) do-test-browser
+
+bench:
+	@$(INSTALL) sim bench
+	@$(SUB) do-bench
+
+bench-web:
+	@$(INSTALL) sim web browser
+	@$(SUB) do-bench-web
+
+# The app as WebAssembly, checked under node.
+wasm:
+	@$(INSTALL) web
+	@$(SUB) do-wasm
+
+# Only the simulator.
+sim:
+	@$(INSTALL) sim
+	@$(SUB) sim-build
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB)
+
+# --- what they run (nothing below installs) ---------------------------------------------------
+
+serve: do-web
+	@PORT=$(PORT) LAN=$(LAN) node hosts/web/serve.mjs $(SITE)
+
+do-test: do-test-native do-test-browser
+
+do-test-native: tests-build asan-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The browser tests drive the page in Debian's chromium; they compare with the simulator.
-test-browser: build web
-	@tools/install-web-deps.sh --browser
+do-test-browser: sim-build do-web
 	cd hosts/web && npx tsc --noEmit -p . && npx tsc --noEmit -p tests/unit
 	node hosts/web/tests/unit/run.mjs
 	node --test --test-concurrency=1 hosts/web/tests/browser/
 
-deps:
-	@tools/install-deps.sh
-
-build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-
-build-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DHANDSPAN_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-
-bench: build
+do-bench: bench-build
 	./$(BUILD)/handspan_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-web-deps:
-	@tools/install-web-deps.sh
-
-# The app as WebAssembly (Debian's Emscripten), rebuilt when a source changed.
-WASM_SOURCES := $(shell find src hosts/common hosts/web/wasm -name '*.cpp' -o -name '*.h' -o -name '*.sh')
-$(WEB)/handspan.wasm: $(WASM_SOURCES)
-	@hosts/web/wasm/build.sh $(WEB)
-wasm: web-deps $(WEB)/handspan.wasm
-	@NODE_PATH=/usr/share/nodejs node hosts/web/wasm/smoke.mjs $(WEB) >/dev/null
-
-# Only the simulator (it lists the clips the sounds are made from).
-sim: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target handspan-sim
-
-# The voice clips (spoken with espeak-ng) and music tracks (sox), made when the clip table changed.
-$(WEB)/sounds/index.json: $(BUILD)/handspan-sim hosts/web/sounds/build.sh
-	@hosts/web/sounds/build.sh $(BUILD)/handspan-sim $(WEB)/sounds
-sounds: sim web-deps $(WEB)/sounds/index.json
-
-# The page as static files in build-web/site, for any static web host.
-WEB_SOURCES := $(shell find hosts/web/src -name '*.ts') hosts/web/index.html hosts/web/style.css hosts/web/build.mjs hosts/web/package-lock.json
-$(SITE)/app.js: $(WEB)/handspan.wasm $(WEB)/sounds/index.json $(WEB_SOURCES)
-	@cd hosts/web && node build.mjs
-web: wasm sounds $(SITE)/app.js
-
-bench-web: web
-	@tools/install-web-deps.sh --browser
+do-bench-web: do-web
 	node bench/web_bench.mjs
 
-clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB)
+do-wasm: wasm-build
+	@NODE_PATH=/usr/share/nodejs node hosts/web/wasm/smoke.mjs $(WASM_BUILD) >/dev/null
+
+# The simulator alone builds without the test libraries; a tree configured with the tests keeps
+# them (its cache holds the choice).
+sim-build:
+	@$(CONFIGURE) $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@cmake --build $(BUILD) -j $(JOBS) --target handspan-sim
+
+tests-build:
+	@$(CONFIGURE) $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSPAN_TESTS=ON -DHANDSPAN_BENCH=ON
+	@cmake --build $(BUILD) -j $(JOBS)
+
+bench-build:
+	@$(CONFIGURE) $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSPAN_BENCH=ON
+	@cmake --build $(BUILD) -j $(JOBS) --target handspan_bench
+
+asan-build:
+	@$(CONFIGURE) $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DHANDSPAN_SANITIZE=ON -DHANDSPAN_TESTS=ON
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The app as WebAssembly, built by CMake from the same source lists with Debian's Emscripten;
+# Ninja rebuilds only what changed.
+wasm-build:
+	@$(CONFIGURE) --emscripten $(WASM_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD) -j $(JOBS)
+
+# The clip table as the simulator lists it; rewritten only when it changed, so that a rebuilt
+# simulator does not make the sounds again.
+$(WEB)/clips.jsonl: sim-build FORCE
+	@mkdir -p $(WEB)
+	@./$(BUILD)/handspan-sim clips > $@.new
+	@if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
+
+# The voice clips (spoken with espeak-ng) and music tracks (sox), made when the clip table changed.
+$(WEB)/sounds/index.json: $(WEB)/clips.jsonl hosts/web/sounds/build.sh
+	@hosts/web/sounds/build.sh $(BUILD)/handspan-sim $(WEB)/sounds
+
+WEB_SOURCES := $(shell find hosts/web/src -name '*.ts') hosts/web/index.html hosts/web/style.css \
+  hosts/web/build.mjs hosts/web/package-lock.json
+$(SITE)/app.js: $(WASM_BUILD)/handspan.wasm $(WEB)/sounds/index.json $(WEB_SOURCES)
+	@cd hosts/web && WASM_DIR=$(abspath $(WASM_BUILD)) SOUNDS_DIR=$(abspath $(WEB)/sounds) node build.mjs $(abspath $(SITE))
+
+$(WASM_BUILD)/handspan.wasm: wasm-build
+	@:
+
+do-web: $(SITE)/app.js
+
+FORCE:

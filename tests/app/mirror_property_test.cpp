@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -107,7 +108,8 @@ class Mirror {
 // the tools' events tell a consistent story: a measurement ends (fixed, finished, discarded)
 // only after it started, once, and each tool has at most one open at a time. `seen` counts the
 // events by kind and phase.
-void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, int>& seen) {
+void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, int>& seen,
+                bool mirrors = true) {
   SCOPED_TRACE("seed " + std::to_string(seed) + (firstRun ? ", first run" : ""));
   Engine e(firstRun ? std::make_unique<MemoryPrefStore>() : LaterRunStore());
   e.SeedRandom(seed);
@@ -133,8 +135,11 @@ void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, 
   });
   app->settings->startupEvents.AddListener([&](StartupStep) { ++seen["start-up step"]; });
   const std::vector<ControlInfo> controls = ListControls(e);
-  Mirror everyFrame(e);
-  Mirror now(e);  // opened at once, takes every seventh frame
+  std::optional<Mirror> everyFrame, now;  // `now` is opened at once, takes every seventh frame
+  if (mirrors) {
+    everyFrame.emplace(e);
+    now.emplace(e);
+  }
   const char* tools[] = {"OneDimension.EnableMeasuring", "TwoDimension.EnableMeasuring",
                          "AngleMeasure.EnableMeasuring"};
   const uint32_t buttons[] = {kPrimaryIndexTrigger, kPrimaryHandTrigger, kButtonOne};
@@ -187,23 +192,55 @@ void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, 
                                    "MusicPlayer.PlayToggle"};
     if (firstRun && chance(2)) app->bindings.Call(firstRunCalls[rng() % 5], {});
 
-    const std::string faults = everyFrame.Apply();
+    if (!mirrors) continue;
+    const std::string faults = everyFrame->Apply();
     ASSERT_EQ(faults, "") << "frame " << f;
-    const std::string diff = everyFrame.Compare();
+    const std::string diff = everyFrame->Compare();
     ASSERT_EQ(diff, "") << "frame " << f;
     if (f % 7 == 6) {
-      ASSERT_EQ(now.Apply(), "") << "frame " << f;
-      ASSERT_EQ(now.Compare(), "") << "frame " << f;
+      ASSERT_EQ(now->Apply(), "") << "frame " << f;
+      ASSERT_EQ(now->Compare(), "") << "frame " << f;
     }
   }
 }
 
-TEST(MirrorProperty, AJournalFedMirrorEqualsTheFullWalkAfterEveryFrame) {
+// Six later runs and a first run (600 frames of 1/24 s: the notices' 10 s and some of the
+// tutorial), each a test of its own so that they run side by side. Under the sanitizers, where a
+// frame costs ten times as much, the later runs are shorter; the first run keeps its length to
+// reach the tutorial.
+struct SessionCase {
+  uint32_t seed;
+  bool firstRun;
+};
+constexpr SessionCase kSessions[] = {{1, false}, {2, false}, {3, false}, {4, false},
+                                     {5, false}, {6, false}, {7, true}};
+#ifdef HANDSPAN_SANITIZED
+constexpr int kLaterRunFrames = 200;
+#else
+constexpr int kLaterRunFrames = 600;
+#endif
+constexpr int kFirstRunFrames = 600;
+
+class MirrorSession : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(MirrorSession, AJournalFedMirrorEqualsTheFullWalkAfterEveryFrame) {
   std::map<std::string, int> seen;
-  for (uint32_t seed = 1; seed <= 6; ++seed) RunSession(seed, 600, false, seen);
-  // 25 s: the notices (10 s) and some of the tutorial.
-  RunSession(7, 600, true, seen);
-  // The sessions reach every kind of measurement and every way it ends.
+  const SessionCase c = GetParam();
+  RunSession(c.seed, c.firstRun ? kFirstRunFrames : kLaterRunFrames, c.firstRun, seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(MirrorProperty, MirrorSession, ::testing::ValuesIn(kSessions),
+                         [](const ::testing::TestParamInfo<SessionCase>& info) {
+                           return std::string(info.param.firstRun ? "FirstRun" : "LaterRun") +
+                                  std::to_string(info.param.seed);
+                         });
+
+// The sessions, at full length, reach every kind of measurement and every way it ends (without
+// the mirrors, which the tests above hold).
+TEST(MirrorProperty, TheSessionsReachEveryKindOfMeasurement) {
+  std::map<std::string, int> seen;
+  for (const SessionCase& c : kSessions)
+    RunSession(c.seed, c.firstRun ? kFirstRunFrames : 600, c.firstRun, seen, false);
   for (const char* kind : {"tape", "chain segment", "chain", "area", "angle"})
     for (const char* phase : {"started", "discarded"})
       EXPECT_GT(seen[std::string(kind) + " " + phase], 0) << kind << " " << phase;

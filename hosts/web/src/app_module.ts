@@ -41,9 +41,7 @@ export interface ControllerInput {
   held: number;      // buttons held now (mask)
 }
 
-export interface Aim { hand: Hand; position: Vec3; rotation: Quat; }
-
-interface EmscriptenModule {
+export interface EmscriptenModule {
   HEAPF32: Float32Array;
   UTF8ToString(ptr: number): string;
   stringToUTF8(text: string, ptr: number, max: number): void;
@@ -57,14 +55,6 @@ interface EmscriptenModule {
   _hs_changes(): number;
   _hs_moved_count(): number;
   _hs_moved(): number;
-  _hs_dump(label: number): number;
-  _hs_controls(): number;
-  _hs_call(name: number, args: number): number;
-  _hs_session(text: number): number;
-  _hs_session_device(text: number): void;
-  _hs_aim(path: number, withHand: number, slide: number, value: number): number;
-  _hs_missed(path: number, hand: number): number;
-  _hs_pick(path: number, r: number, g: number, b: number, a: number): number;
   _hs_save(): number;
   _hs_audio_elapsed(slot: number, gen: number, elapsed: number): void;
 }
@@ -72,7 +62,7 @@ interface EmscriptenModule {
 export type Network = 'none' | 'carrier' | 'lan';
 
 export class HandspanApp {
-  private constructor(private readonly m: EmscriptenModule) {}
+  private constructor(readonly m: EmscriptenModule) {}
 
   // Loads the module from `baseUrl` (where handspan.mjs and handspan.wasm are served).
   // `storeWrite` receives the store's whole text on every save; it returns whether it was kept.
@@ -87,7 +77,7 @@ export class HandspanApp {
   }
 
   // Runs `f` with the texts as C strings, freed afterwards.
-  private withTexts<T>(texts: (string | null)[], f: (ptrs: number[]) => T): T {
+  withTexts<T>(texts: (string | null)[], f: (ptrs: number[]) => T): T {
     const ptrs = texts.map((t) => {
       if (t === null) return 0;
       const n = this.m.lengthBytesUTF8(t) + 1;
@@ -101,7 +91,7 @@ export class HandspanApp {
       for (const p of ptrs) if (p) this.m._free(p);
     }
   }
-  private text(ptr: number): string { return this.m.UTF8ToString(ptr); }
+  text(ptr: number): string { return this.m.UTF8ToString(ptr); }
 
   // Builds the scene on the stored text; returns why that text could not be read ('' if it was).
   create(storeText: string | null): string {
@@ -152,59 +142,7 @@ export class HandspanApp {
     }
     return set;
   }
-  dump(label = ''): unknown { return this.withTexts([label], ([p]) => JSON.parse(this.text(this.m._hs_dump(p)))); }
-  controls(): { path: string; kind: string; binding: string; panel: string }[] {
-    return JSON.parse(this.text(this.m._hs_controls()));
-  }
-  // Calls a binding by name; '' or why it was refused.
-  call(name: string, args: unknown[] = []): string {
-    return this.withTexts([name, JSON.stringify(args)], ([n, a]) => this.text(this.m._hs_call(n, a)));
-  }
-  // A session script read and checked as the simulator does.
-  session(text: string): SessionScript | { error: string } {
-    return this.withTexts([text], ([p]) => JSON.parse(this.text(this.m._hs_session(p))));
-  }
-  applySessionDevice(device: SessionScript['device']): void {
-    this.withTexts([JSON.stringify(device)], ([p]) => this.m._hs_session_device(p));
-  }
-  aim(path: string, withHand: string, slide: boolean, value: number): Aim | { error: string } {
-    return this.withTexts([path, withHand], ([p, w]) => JSON.parse(this.text(this.m._hs_aim(p, w, slide ? 1 : 0, value))));
-  }
-  missed(path: string, hand: Hand): string {
-    return this.withTexts([path, hand], ([p, h]) => this.text(this.m._hs_missed(p, h)));
-  }
-  pick(path: string, c: [number, number, number, number]): string {
-    return this.withTexts([path], ([p]) => this.text(this.m._hs_pick(p, c[0], c[1], c[2], c[3])));
-  }
   save(): string { return this.text(this.m._hs_save()); }
   // How far the page's playback of an audio player's clip has got since it was started.
   audioElapsed(id: [number, number], elapsed: number): void { this.m._hs_audio_elapsed(id[0], id[1], elapsed); }
-}
-
-// A session script as hs_session returns it: events in time order, rotations as quaternions.
-export interface SessionEvent {
-  at: number;
-  index: number;
-  kind: 'pose' | 'press' | 'call' | 'handTracking' | 'network' | 'dump' | 'end' | 'click' | 'slide' | 'pick';
-  poses?: Record<string, { position: Vec3 | null; rotation: Quat | null }>;
-  over?: number;
-  buttons?: string[];
-  call?: string;
-  args?: unknown[];
-  handTracking?: boolean;
-  network?: Network;
-  dump?: string;
-  end?: 'normal' | 'crash';
-  control?: string;
-  with?: string;
-  value?: number;
-  color?: [number, number, number, number];
-}
-export interface SessionScript {
-  frameRate: number;
-  until: number;
-  device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
-  // The store's values the script starts from, in the store's text ('' for none).
-  prefs: string;
-  events: SessionEvent[];
 }

@@ -1,6 +1,8 @@
 // The page's test hook, `window.handspan`: the scene's dump and the controls listing in the
 // simulator's shapes, the emulated headset, and a player for the simulator's session scripts.
+// Loaded on demand, only on the emulated headset: a real headset's page has none of it.
 import type { Shell } from './main';
+import { testCalls } from './app_test';
 import { playSession, type PlayReport } from './play';
 
 export interface HandspanHook {
@@ -18,12 +20,13 @@ declare global {
 }
 
 export function installHook(shell: Shell): void {
+  const calls = testCalls(shell.app);
   window.handspan = {
-    dump: (label = '') => shell.app.dump(label),
-    controls: () => shell.app.controls(),
+    dump: (label = '') => calls.dump(label),
+    controls: () => calls.controls(),
     device: shell.xr.device,
     play: (session) => playSession(shell, session),
-    call: (name, args = []) => shell.app.call(name, args),
+    call: (name, args = []) => calls.call(name, args),
     stats: shell.stats,
     shell,
   };

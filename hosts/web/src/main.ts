@@ -8,7 +8,6 @@ import { watchDevice } from './device';
 import { XRInput } from './input';
 import { Mirror } from './mirror';
 import type { ChangeSet } from './mirror/types';
-import { installHook } from './hook';
 import { PageStore } from './store';
 import { setupXR, type PassthroughStyle, type XRHost } from './xr/setup';
 
@@ -183,7 +182,8 @@ async function main(): Promise<void> {
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') save(); });
   window.addEventListener('pagehide', save);
 
-  installHook(shell);
+  // The test hook and the session player come only with the emulated headset.
+  if (xr.emulated) (await import('./hook')).installHook(shell);
   shell.start();
   say(xr.emulated ? 'Ready: press Enter AR to start the emulated headset.' : 'Ready: press Enter AR and put on the headset.');
 }

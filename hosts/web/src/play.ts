@@ -18,7 +18,8 @@
 // sum of the frames' times, the same clock the app's time runs on, so a pose moving `over` some
 // seconds takes that long in the app's time too.
 import type { Shell } from './main';
-import { fromAppFrame, type Hand, type Pose, type Quat, type SessionEvent, type SessionScript, type Vec3 } from './app_module';
+import { fromAppFrame, type Hand, type Pose, type Quat, type Vec3 } from './app_module';
+import { testCalls, type SessionEvent, type SessionScript } from './app_test';
 import { BUTTON_INDEX, emulatedControls, type ControllerButton, type EmulatedControls } from './xr/setup';
 
 export interface PlayReport {
@@ -114,7 +115,7 @@ const ANCHORS: Readonly<Record<Device, string>> = {
 };
 
 function currentPoses(shell: Shell): Record<Device, Pose> {
-  const objects = (shell.app.dump('') as { objects?: { path: string; position: Vec3; rotation: Quat }[] }).objects ?? [];
+  const objects = (testCalls(shell.app).dump('') as { objects?: { path: string; position: Vec3; rotation: Quat }[] }).objects ?? [];
   const out = { ...RESTING };
   for (const d of DEVICES) {
     const o = objects.find((x) => x.path === ANCHORS[d]);
@@ -126,7 +127,7 @@ function currentPoses(shell: Shell): Record<Device, Pose> {
 export function playSession(shell: Shell, session: string | object): Promise<PlayReport> {
   if (playing) return Promise.reject(new Error('a session is already playing'));
   const text = typeof session === 'string' ? session : JSON.stringify(session);
-  const script = shell.app.session(text);
+  const script = testCalls(shell.app).session(text);
   if ('error' in script) return Promise.reject(new Error(script.error));
   const device = shell.xr.device;
   if (!device) return Promise.reject(new Error('sessions play on the emulated headset only'));
@@ -140,7 +141,7 @@ export function playSession(shell: Shell, session: string | object): Promise<Pla
       const why = shell.restart(script.prefs);
       if (why) throw new Error(`the script's prefs could not be read: ${why}`);
     }
-    shell.app.applySessionDevice(script.device);
+    testCalls(shell.app).applySessionDevice(script.device);
     const start = played && !script.prefs ? currentPoses(shell) : RESTING;
     played = true;
     return await new Player(shell, script, emulatedControls(device), start).run();
@@ -357,7 +358,7 @@ class Player {
         return true;
       case 'call': {
         if (!reachesBy(n)) return false;
-        const why = this.shell.app.call(ev.call ?? '', ev.args ?? []);
+        const why = testCalls(this.shell.app).call(ev.call ?? '', ev.args ?? []);
         if (why) this.warn(ev, why);
         this.lastStep = Math.max(this.lastStep, n);
         return true;
@@ -369,7 +370,7 @@ class Player {
         return true;
       case 'pick': {
         if (!reachesBy(n)) return false;
-        const why = this.shell.app.pick(ev.control ?? '', ev.color ?? [0, 0, 0, 1]);
+        const why = testCalls(this.shell.app).pick(ev.control ?? '', ev.color ?? [0, 0, 0, 1]);
         if (why) this.warn(ev, why);
         this.lastStep = Math.max(this.lastStep, n);
         return true;
@@ -388,7 +389,7 @@ class Player {
         // The aim reads the scene as the last step left it: every earlier event must be in it.
         if (n - 1 < this.lastStep) return false;
         if (this.gestures.some((g) => !g.released)) return false;
-        const aim = this.shell.app.aim(ev.control ?? '', ev.with ?? '', ev.kind === 'slide', ev.value ?? 0);
+        const aim = testCalls(this.shell.app).aim(ev.control ?? '', ev.with ?? '', ev.kind === 'slide', ev.value ?? 0);
         if ('error' in aim) {
           this.warn(ev, `${ev.control}: ${aim.error}`);
           return true;
@@ -417,7 +418,7 @@ class Player {
     for (const g of this.gestures) {
       if (g.pressStep && !g.checked && n >= g.pressStep) {
         g.checked = true;
-        const why = this.shell.app.missed(g.event.control ?? '', g.hand);
+        const why = testCalls(this.shell.app).missed(g.event.control ?? '', g.hand);
         if (why) this.warn(g.event, `${g.event.control}: the press landed on nothing: ${why}`);
       }
     }
@@ -434,7 +435,7 @@ class Player {
   }
 
   private takeDump(label: string): unknown {
-    const d = this.shell.app.dump(label);
+    const d = testCalls(this.shell.app).dump(label);
     const log = (d as { log?: unknown } | null)?.log;
     if (Array.isArray(log)) for (const line of log) this.report.log.push(String(line));
     return d;

@@ -1,6 +1,6 @@
 import { createRequire } from 'module'; globalThis.require = createRequire(import.meta.url); globalThis.__dirname = new URL('.', import.meta.url).pathname;
 // A check of the WebAssembly build under node: node smoke.mjs BUILD_DIR (from `make wasm`).
-const dir = new URL(`file://${(await import('path')).resolve(process.argv[2] || 'build-web')}/`);
+const dir = new URL(`file://${(await import('path')).resolve(process.argv[2] || 'build-web/wasm')}/`);
 const { default: createModule } = await import(new URL('handspan.mjs', dir));
 const wasmBinary = (await import('fs')).readFileSync(new URL('handspan.wasm', dir));
 const m = await createModule({ wasmBinary });

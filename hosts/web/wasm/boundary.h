@@ -1,0 +1,42 @@
+// What the two halves of the WebAssembly boundary share: the one scene the page runs, and the
+// text the calls that need none return.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "common/session_checks.h"
+#include "platform/core/engine.h"
+#include "platform/core/journal.h"
+#include "platform/services/pref_store.h"
+
+namespace hs::web {
+
+constexpr int kControllerFloats = 16;
+constexpr int kInputFloats = 7 + 2 * kControllerFloats + 2 * 7 + 1;
+constexpr int kMovedFloats = 12;
+
+struct Host {
+  explicit Host(std::unique_ptr<PrefStore> store) : engine(std::move(store)) {}
+  Engine engine;
+  std::unique_ptr<App> app;
+  std::unique_ptr<JournalReader> reader;
+  float input[kInputFloats] = {};
+  std::string out;
+  std::vector<float> moved;  // kMovedFloats a moved object
+};
+
+extern Host* g_host;
+extern std::string g_text;  // the text returned by the calls that do not need a scene
+
+// {"error": why}, in g_text.
+const char* ErrorText(const std::string& why);
+
+// Scripts and calls are checked against the live scene: a scene built only for the checks
+// would take the places that only the live one should hold.
+BindingCheck LiveRegistryCheck();
+ControlCheck LiveControlsCheck();
+
+}  // namespace hs::web
