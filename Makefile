@@ -16,10 +16,12 @@ LAN ?=
 INSTALL := tools/install-deps.sh
 CONFIGURE := tools/configure.sh
 SUB := $(MAKE) --no-print-directory
+# A plain `make test` still builds its trees side by side; under `make -jN` the jobs are make's.
+PAR = $(if $(filter -j%,$(MAKEFLAGS)),,-j4)
 
 .PHONY: run web demo test test-native test-browser bench bench-web wasm sim clean \
         serve do-web do-test do-test-native do-test-browser do-bench do-bench-web do-wasm \
-        sim-build tests-build asan-build wasm-build FORCE
+        sim-build tests-build bench-build asan-build wasm-build FORCE
 
 # --- the top-level targets: install, then build ----------------------------------------------
 
@@ -78,7 +80,11 @@ clean:
 serve: do-web
 	@PORT=$(PORT) LAN=$(LAN) node hosts/web/serve.mjs $(SITE)
 
-do-test: do-test-native do-test-browser
+# The build trees side by side, then the native tests, then the browser's.
+do-test:
+	@$(SUB) $(PAR) tests-build asan-build do-web
+	@$(SUB) do-test-native
+	@$(SUB) do-test-browser
 
 do-test-native: tests-build asan-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -105,11 +111,12 @@ sim-build:
 	@$(CONFIGURE) $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@cmake --build $(BUILD) -j $(JOBS) --target handspan-sim
 
-tests-build:
+# (After sim-build, so that the two never configure build/ at once.)
+tests-build: sim-build
 	@$(CONFIGURE) $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSPAN_TESTS=ON -DHANDSPAN_BENCH=ON
 	@cmake --build $(BUILD) -j $(JOBS)
 
-bench-build:
+bench-build: sim-build
 	@$(CONFIGURE) $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSPAN_BENCH=ON
 	@cmake --build $(BUILD) -j $(JOBS) --target handspan_bench
 
