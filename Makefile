@@ -28,49 +28,49 @@ PAR = $(if $(filter -j%,$(MAKEFLAGS)),,-j4)
 # The app in the browser: builds what is missing and serves the page (Ctrl-C stops it).
 run:
 	@$(INSTALL) sim web
-	@$(SUB) serve
+	+@$(SUB) serve
 
 # The page as static files in build-web/site, for any static web host.
 web:
 	@$(INSTALL) sim web
-	@$(SUB) do-web
+	+@$(SUB) do-web
 
 # The simulator's demo session: only the simulator is built.
 demo:
 	@$(INSTALL) sim
-	@$(SUB) sim-build
+	+@$(SUB) sim-build
 	./$(BUILD)/handspan-sim demo
 
 # Everything, then every test: native (also under AddressSanitizer/UBSan) and in the browser.
 test:
 	@$(INSTALL) sim test bench web browser
-	@$(SUB) do-test
+	+@$(SUB) do-test
 
 test-native:
 	@$(INSTALL) sim test bench
-	@$(SUB) do-test-native
+	+@$(SUB) do-test-native
 
 test-browser:
 	@$(INSTALL) sim web browser
-	@$(SUB) do-test-browser
+	+@$(SUB) do-test-browser
 
 bench:
 	@$(INSTALL) sim bench
-	@$(SUB) do-bench
+	+@$(SUB) do-bench
 
 bench-web:
 	@$(INSTALL) sim web browser
-	@$(SUB) do-bench-web
+	+@$(SUB) do-bench-web
 
 # The app as WebAssembly, checked under node.
 wasm:
 	@$(INSTALL) web
-	@$(SUB) do-wasm
+	+@$(SUB) do-wasm
 
 # Only the simulator.
 sim:
 	@$(INSTALL) sim
-	@$(SUB) sim-build
+	+@$(SUB) sim-build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB)
@@ -82,9 +82,9 @@ serve: do-web
 
 # The build trees side by side, then the native tests, then the browser's.
 do-test:
-	@$(SUB) $(PAR) tests-build asan-build do-web
-	@$(SUB) do-test-native
-	@$(SUB) do-test-browser
+	+@$(SUB) $(PAR) tests-build asan-build do-web
+	+@$(SUB) do-test-native
+	+@$(SUB) do-test-browser
 
 do-test-native: tests-build asan-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
