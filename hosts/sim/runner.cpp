@@ -187,7 +187,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
       const SessionEvent& ev = s.events[next++];
       switch (ev.kind) {
         case SessionEvent::Kind::kPose:
-          for (const auto& [device, target] : ev.poses) {
+          for (const auto& [name, target] : ev.poses) {
+            // A plain local: clang 14 lets no lambda capture a structured binding.
+            const std::string& device = name;
             Pose* p = PoseOf(headset, device);
             if (!p) continue;
             motions.erase(std::remove_if(motions.begin(), motions.end(),
