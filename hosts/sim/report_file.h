@@ -4,7 +4,9 @@
 //
 // laid out as nlohmann's dump with an indent of 1 lays it out. Each dump is written when it is
 // taken, so a run's memory does not grow with its dumps. The file is written under a temporary
-// name and takes its own name only when complete: a run that fails midway leaves no report.
+// name (`report.json.tmp-PID`), locked while the run writes it, and takes its own name only when
+// complete: a run that fails midway leaves no report, and what a killed run left (a temporary
+// nobody holds the lock of) is removed when the next report is made in the directory.
 #pragma once
 
 #include <cstdio>
