@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/session.h"
 #include "common/strict_json.h"
 
 namespace hs {
@@ -103,6 +104,11 @@ int CreateTemporary(const std::string& path, std::string* tmp) {
 }  // namespace
 
 std::unique_ptr<ReportFile> ReportFile::Create(const std::string& dir, std::string* error) {
+  return Create(dir, error, kMaxReportBytes);
+}
+
+std::unique_ptr<ReportFile> ReportFile::Create(const std::string& dir, std::string* error,
+                                               size_t maxDumpBytes) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -124,7 +130,7 @@ std::unique_ptr<ReportFile> ReportFile::Create(const std::string& dir, std::stri
     *error = "cannot write the report " + Shown(path) + ": " + std::strerror(e);
     return nullptr;
   }
-  std::unique_ptr<ReportFile> report(new ReportFile(path, tmp, f));
+  std::unique_ptr<ReportFile> report(new ReportFile(path, tmp, f, maxDumpBytes));
   report->Write("{\n \"dumps\": [");
   return report;
 }
@@ -140,10 +146,16 @@ void ReportFile::Write(const std::string& text) {
     writeError_ = errno ? errno : EIO;
 }
 
-void ReportFile::AddDump(const ojson& dump) {
-  Write((anyDump_ ? ",\n  " : "\n  ") + Nested(dump, 2));
+bool ReportFile::AddDump(const ojson& dump) {
+  const std::string text = (anyDump_ ? ",\n  " : "\n  ") + Nested(dump, 2);
+  if (dumpBytes_ + text.size() > maxDumpBytes_) return false;
+  dumpBytes_ += text.size();
+  Write(text);
   anyDump_ = true;
+  return true;
 }
+
+size_t ReportFile::BytesOf(const ojson& dump) { return Nested(dump, 2).size() + 4; }
 
 bool ReportFile::Finish(const ojson& final, const ojson& log, std::string* error) {
   Write(anyDump_ ? "\n ],\n \"final\": " : "],\n \"final\": ");
