@@ -278,15 +278,7 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
 // A spacing of a micrometre made 2 million marks (3 GB) on a 2 m tape; marks stand at least a
 // millimetre apart, each labelled with its own index.
 TEST_F(SimScenario, RulerMarksStandAtLeastAMillimetreApart) {
-  SimRun r = Sim("run " + Script("micro.json", R"({
-    "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
-    "events": [
-      {"at": 0.1, "call": "Settings.SetDistanceBetweenMeasurementPoints", "args": [1e-6]},
-      {"at": 0.2, "pose": {"right": {"position": [0, 1, 0]}}},
-      {"at": 0.3, "press": ["right.trigger"]},
-      {"at": 0.4, "pose": {"right": {"position": [0, 1, 0.2005]}}},
-      {"at": 0.5, "press": ["right.trigger"]},
-      {"at": 0.6, "dump": "tape"}]})"));
+  SimRun r = Sim("run " + Data("ruler_micrometre.json"));
   ASSERT_EQ(r.status, 0) << r.err;
   const json& marks = DumpNamed(r, "tape")["measurements"]["tapes"][0]["marks"];
   ASSERT_EQ(marks.size(), 201u);  // the start mark and every thousandth of 200,500
