@@ -43,7 +43,7 @@ demo:
 
 # Everything, then every test: native (also under AddressSanitizer/UBSan) and in the browser.
 test:
-	@$(INSTALL) sim test bench web browser
+	@$(INSTALL) sim test bench web browser fuzz
 	+@$(SUB) do-test
 
 test-native:
@@ -82,8 +82,9 @@ serve: do-web
 
 # The build trees side by side, then the native tests, then the browser's.
 do-test:
-	+@$(SUB) $(PAR) tests-build asan-build do-web
+	+@$(SUB) $(PAR) tests-build asan-build fuzz-build do-web
 	+@$(SUB) do-test-native
+	+@$(SUB) do-fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
 	+@$(SUB) do-test-browser
 
 do-test-native: tests-build asan-build
@@ -152,3 +153,26 @@ $(WASM_BUILD)/handspan.wasm: wasm-build
 do-web: $(SITE)/app.js
 
 FORCE:
+
+# --- the fuzz targets (tests/fuzz) ------------------------------------------------------------
+# `make fuzz` builds the libFuzzer harnesses with Debian's clang 14 (every library instrumented,
+# under AddressSanitizer and UBSan) and runs each for FUZZ_SECONDS, side by side; `make test`
+# runs each for a few seconds. What they learn stays in build-fuzz/corpus, what they find in
+# build-fuzz/findings.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 5
+
+.PHONY: fuzz do-fuzz fuzz-build
+
+fuzz:
+	@$(INSTALL) sim fuzz
+	+@$(SUB) do-fuzz
+
+do-fuzz: fuzz-build
+	@tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-build:
+	@$(CONFIGURE) $(FUZZ_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DHANDSPAN_FUZZ=ON
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers

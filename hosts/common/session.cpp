@@ -432,6 +432,29 @@ std::optional<SessionError> CheckLimits(const Session& s) {
   return std::nullopt;
 }
 
+std::string SizeText(size_t bytes) {
+  constexpr size_t kMiB = size_t{1} << 20, kKiB = size_t{1} << 10;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= 10 * kKiB) return std::to_string((bytes + kKiB / 2) / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::optional<SessionError> CheckReportSize(const Session& s, size_t dumpBytes, size_t maxBytes) {
+  size_t total = 0, count = 0;
+  for (const SessionEvent& e : s.events) {
+    if (e.kind != SessionEvent::Kind::kDump) continue;
+    ++count;
+    total += dumpBytes + e.dump.size();
+    if (total <= maxBytes) continue;
+    return SessionError{
+        "", Member(Element("events", e.index), "dump"),
+        "is dump " + std::to_string(count) + " of the script, and with every dump of " +
+            SizeText(dumpBytes) + " or more (the scene as it is built) " +
+            "the report would pass its cap of " + SizeText(maxBytes) + "; take fewer dumps"};
+  }
+  return std::nullopt;
+}
+
 std::string SessionError::Message() const {
   std::string out = file;
   for (const std::string* part : {&field, &reason}) {

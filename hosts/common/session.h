@@ -94,6 +94,9 @@ constexpr double kMinFrameRate = 1;       // frames per second
 constexpr double kMaxFrameRate = 1000;
 constexpr float kMaxPositionMetres = 10000;  // |x|, |y| and |z| of a pose position
 constexpr size_t kMaxEvents = 100000;
+// The most the dumps of a run's report may take, so that no script fills the disk (or, in the
+// page, the memory) with dumps: 256 MiB.
+constexpr size_t kMaxReportBytes = size_t{256} << 20;
 
 struct SessionError {
   std::string file;   // the script; empty when parsed from memory
@@ -121,6 +124,15 @@ using ControlCheck = std::function<std::optional<ControlFacts>(const std::string
 // Checks a session against the limits above, whether it was parsed or built in code; the
 // fault names the field as the script would. The parser applies it to every script.
 std::optional<SessionError> CheckLimits(const Session& session);
+
+// Refuses a script whose dumps would take the report past `maxBytes` when each dump takes
+// `dumpBytes` and its label (the size of a dump of the scene as it is built, before the run): the
+// fault names the first dump past the cap. A host checks this against its scene before it runs
+// the script, and still leaves out the dumps that would pass the cap as it writes them.
+std::optional<SessionError> CheckReportSize(const Session& session, size_t dumpBytes,
+                                            size_t maxBytes = kMaxReportBytes);
+// A size for messages: "256 MiB", "1500 bytes".
+std::string SizeText(size_t bytes);
 
 // Reads and checks the script at `path`, which must be a regular file (a FIFO or a device is
 // refused without waiting on it); the store path is resolved against its directory.

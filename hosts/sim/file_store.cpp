@@ -206,7 +206,9 @@ bool SyncDirectory(const std::string& path, int* error) {
 // Gives the damaged file at `target` (open as `*fd`, locked) the first free name
 // `<target>.unreadable-N` and puts a fresh empty file, locked, in its place; `*fd` is then that
 // file. At every moment the name `target` shows a locked file, so no other store slips in.
-bool KeepAside(const std::string& target, int* fd, std::string* aside, std::string* why) {
+// `*released` is then the damaged file's descriptor, still locked, for the caller to release.
+bool KeepAside(const std::string& target, int* fd, int* released, std::string* aside,
+               std::string* why) {
   struct stat st;
   if (::fstat(*fd, &st) != 0) {
     *why = ErrnoText(errno);
@@ -257,7 +259,7 @@ bool KeepAside(const std::string& target, int* fd, std::string* aside, std::stri
   }
   int ignored = 0;
   SyncDirectory(target, &ignored);  // the file is kept either way; durability is a bonus here
-  ::close(*fd);
+  *released = *fd;
   *fd = fresh;
   return true;
 }
@@ -322,10 +324,12 @@ std::unique_ptr<FileStore> FileStore::Open(const std::string& path, std::string*
   if (ReadAll(fd, &text, &fault) && ParseStoreText(text, &store->values_, &fault)) return store;
 
   std::string aside;
-  if (!KeepAside(target, &store->lockFd_, &aside, &why)) {
+  int damaged = -1;
+  if (!KeepAside(target, &store->lockFd_, &damaged, &aside, &why)) {
     *error = shown + " cannot be read (" + fault + ") and cannot be kept aside: " + why;
     return nullptr;
   }
+  store->Release(damaged);
   store->values_.clear();
   store->openWarning_ = shown + " could not be read (" + fault + "); it was kept as " +
                         Shown(aside) + " and the preferences start empty";
@@ -333,7 +337,20 @@ std::unique_ptr<FileStore> FileStore::Open(const std::string& path, std::string*
 }
 
 FileStore::~FileStore() {
-  if (lockFd_ >= 0) ::close(lockFd_);  // closing the last descriptor releases the flock
+  // Closing the last descriptor of a file releases its flock.
+  if (lockFd_ >= 0) ::close(lockFd_);
+  for (int fd : heldFds_) ::close(fd);
+}
+
+void FileStore::Release(int fd) {
+  // The lock is held until the count of names is read, so no hard link can be made unseen in
+  // between; a file with no name left is reached by nobody else.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+    ::close(fd);
+    return;
+  }
+  heldFds_.push_back(fd);
 }
 
 bool FileStore::Save() {
@@ -365,8 +382,9 @@ bool FileStore::Save() {
     lastError_ = "cannot save " + shown + ": cannot replace it: " + ErrnoText(e);
     return false;
   }
-  // The new file, locked before it took the name, now holds the lock for the store.
-  ::close(lockFd_);
+  // The new file, locked before it took the name, now holds the lock for the store; the old
+  // one keeps its lock while a hard link still leads to it.
+  Release(lockFd_);
   lockFd_ = fd;
   int e = 0;
   if (!SyncDirectory(target_, &e)) {

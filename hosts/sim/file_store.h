@@ -6,7 +6,9 @@
 // symbolic links) and takes an exclusive lock on that file itself, so every name of it (a link,
 // another spelling, a hard link) is refused while the store is open. A save writes a new file
 // beside the old one, locks it, and renames it over the old one, so the lock always sits on the
-// file the path names, and a crash leaves either the old or the new contents.
+// file the path names, and a crash leaves either the old or the new contents. The file a save
+// replaced stays locked for as long as the store is open when another name (a hard link) still
+// leads to it, so that name is refused for the whole run too, not only until the first save.
 //
 // A file that cannot be read is never overwritten: it is kept as `<file>.unreadable-N`, the store
 // starts empty, and `OpenWarning` says so in one line.
@@ -14,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/services/pref_store.h"
 
@@ -49,8 +52,13 @@ class FileStore : public PrefStore {
   FileStore(std::string path, std::string target, int lockFd)
       : path_(std::move(path)), target_(std::move(target)), lockFd_(lockFd) {}
 
+  // Closes `fd`, a file this store held, unless another name still leads to it: then it stays
+  // open and locked until the store closes.
+  void Release(int fd);
+
   std::string path_, target_;
   int lockFd_ = -1;  // the open real file, holding the lock
+  std::vector<int> heldFds_;  // earlier files of the store that other names still lead to
   std::string openWarning_;
 };
 

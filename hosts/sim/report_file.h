@@ -4,7 +4,9 @@
 //
 // laid out as nlohmann's dump with an indent of 1 lays it out. Each dump is written when it is
 // taken, so a run's memory does not grow with its dumps. The file is written under a temporary
-// name and takes its own name only when complete: a run that fails midway leaves no report.
+// name (`report.json.tmp-PID`), locked while the run writes it, and takes its own name only when
+// complete: a run that fails midway leaves no report, and what a killed run left (a temporary
+// nobody holds the lock of) is removed when the next report is made in the directory.
 #pragma once
 
 #include <cstdio>
@@ -17,13 +19,19 @@ namespace hs {
 class ReportFile {
  public:
   // Creates `dir` when missing and the temporary file in it; nullptr with a one-line reason.
+  // The dumps may take at most `maxDumpBytes` of the file.
+  static std::unique_ptr<ReportFile> Create(const std::string& dir, std::string* error,
+                                            size_t maxDumpBytes);
   static std::unique_ptr<ReportFile> Create(const std::string& dir, std::string* error);
   // An unfinished report is removed.
   ~ReportFile();
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
-  void AddDump(const nlohmann::ordered_json& dump);
+  // Writes the dump; false, writing nothing, when the dumps would take more than their cap.
+  bool AddDump(const nlohmann::ordered_json& dump);
+  // The bytes `dump` takes in a report.
+  static size_t BytesOf(const nlohmann::ordered_json& dump);
   // Writes the final state and the log and gives the file its name; false with the reason.
   bool Finish(const nlohmann::ordered_json& final, const nlohmann::ordered_json& log,
               std::string* error);
@@ -31,13 +39,14 @@ class ReportFile {
   const std::string& Path() const { return path_; }
 
  private:
-  ReportFile(std::string path, std::string tmp, std::FILE* f)
-      : path_(std::move(path)), tmp_(std::move(tmp)), file_(f) {}
+  ReportFile(std::string path, std::string tmp, std::FILE* f, size_t maxDumpBytes)
+      : path_(std::move(path)), tmp_(std::move(tmp)), file_(f), maxDumpBytes_(maxDumpBytes) {}
   void Write(const std::string& text);
 
   std::string path_, tmp_;
   std::FILE* file_ = nullptr;
   bool anyDump_ = false;
+  size_t maxDumpBytes_, dumpBytes_ = 0;
   int writeError_ = 0;  // errno of the first failed write
 };
 

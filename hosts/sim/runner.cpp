@@ -132,7 +132,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   std::unique_ptr<ReportFile> report;
   if (!opt.outDir.empty()) {
     std::string error;
-    report = ReportFile::Create(opt.outDir, &error);
+    report = ReportFile::Create(opt.outDir, &error, opt.maxReportBytes);
     if (!report) {
       err << "handspan-sim: " << error << "\n";
       return kExitRefused;
@@ -140,6 +140,15 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   }
 
   std::unique_ptr<App> app = BuildApp(engine);
+  // A script whose dumps would pass the report's cap is refused before the first frame; the
+  // least a dump takes is a dump of the scene as it is built.
+  if (report) {
+    if (std::optional<SessionError> fault =
+            CheckReportSize(s, ReportFile::BytesOf(Dump(*app, "")), opt.maxReportBytes)) {
+      err << "handspan-sim: " << fault->Message() << "\n";
+      return kExitRefused;
+    }
+  }
   // One line per measurement fixed, finished or discarded, and per step of the start-up, the
   // tutorial and the music; the start-up's first lines come with the first frame.
   Reporter reporter(*app, out);
@@ -150,9 +159,17 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   const int64_t scripted = WholeCount(std::ceil(until * s.frameRate - 1e-9), kMaxFrames);
   const int64_t frames = opt.maxFrames > 0 ? std::min(scripted, opt.maxFrames) : scripted;
   int stoppedBy = 0;  // the signal that stopped the run
-  auto takeDumps = [&](const std::vector<std::string>& labels) {
+  // Dumps that would take the report past its cap are left out, with every later one.
+  bool reportFull = false;
+  auto takeDumps = [&](const std::vector<const SessionEvent*>& dumps) {
     if (!report) return;
-    for (const auto& label : labels) report->AddDump(Dump(*app, label));
+    for (const SessionEvent* ev : dumps) {
+      if (reportFull) return;
+      if (report->AddDump(Dump(*app, ev->dump))) continue;
+      reportFull = true;
+      err << "handspan-sim: events[" << ev->index << "].dump: left out with every later dump: "
+          << "the report's dumps may take at most " << SizeText(opt.maxReportBytes) << "\n";
+    }
   };
   std::vector<Motion> motions;
   size_t next = 0;
@@ -169,7 +186,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
       break;
     }
     const double t = static_cast<double>(n) / s.frameRate;
-    std::vector<std::string> dumpLabels;
+    std::vector<const SessionEvent*> dumpsDue;
     // Moving poses take their next step.
     for (auto& m : motions) {
       ++m.done;
@@ -187,7 +204,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
       const SessionEvent& ev = s.events[next++];
       switch (ev.kind) {
         case SessionEvent::Kind::kPose:
-          for (const auto& [device, target] : ev.poses) {
+          for (const auto& [name, target] : ev.poses) {
+            // A plain local: clang 14 lets no lambda capture a structured binding.
+            const std::string& device = name;
             Pose* p = PoseOf(headset, device);
             if (!p) continue;
             motions.erase(std::remove_if(motions.begin(), motions.end(),
@@ -217,7 +236,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
         }
         case SessionEvent::Kind::kHandTracking: headset.handTracking = ev.handTracking; break;
         case SessionEvent::Kind::kNetwork: dev.network = ReachabilityOf(ev.network); break;
-        case SessionEvent::Kind::kDump: dumpLabels.push_back(ev.dump); break;
+        case SessionEvent::Kind::kDump: dumpsDue.push_back(&ev); break;
         case SessionEvent::Kind::kClick:
         case SessionEvent::Kind::kSlide: {
           const std::string device = gestures.Start(ev, t);
@@ -242,13 +261,13 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     }
     if (ended) {
       // The run stops before this frame's step; dumps asked for in it show the state as it is.
-      takeDumps(dumpLabels);
+      takeDumps(dumpsDue);
       break;
     }
     gestures.BeforeStep(t);
     engine.Step(dt);
     gestures.AfterStep();
-    takeDumps(dumpLabels);
+    takeDumps(dumpsDue);
     if (opt.realtime) {
       auto due = wallStart + std::chrono::duration<double>(t);
       std::this_thread::sleep_until(due);
@@ -280,7 +299,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     }
   }
   if (stoppedBy) return kExitSignalBase + stoppedBy;
-  return saved ? kExitDone : kExitIncomplete;
+  return saved && !reportFull ? kExitDone : kExitIncomplete;
 }
 
 }  // namespace

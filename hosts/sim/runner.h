@@ -19,6 +19,7 @@ struct RunOptions {
   std::string outDir;     // writes outDir/report.json when set; no dump is built otherwise
   bool realtime = false;  // pace frames to the wall clock
   int64_t maxFrames = 0;  // run at most this many frames, ending normally there; 0: no limit
+  size_t maxReportBytes = kMaxReportBytes;  // what the report's dumps may take at most
   // Read before every frame: a signal number there ends the run as a crash does (writes since
   // the last save are lost); the summary and the report are still written.
   const volatile std::sig_atomic_t* stop = nullptr;
@@ -29,8 +30,9 @@ struct RunOptions {
 // Exit statuses of the simulator.
 constexpr int kExitDone = 0;        // the run ended (normally, by a scripted crash or at the
                                     // frame limit) and everything was written
-constexpr int kExitIncomplete = 1;  // the store could not be saved or the report not written,
-                                    // or an internal failure
+constexpr int kExitIncomplete = 1;  // the store could not be saved or the report not written
+                                    // (or not every dump, past the report's cap), or an
+                                    // internal failure
 constexpr int kExitRefused = 2;     // nothing ran: bad usage, a refused script, a store that
                                     // cannot be opened, a report that cannot be created
 constexpr int kExitOutOfMemory = 3;

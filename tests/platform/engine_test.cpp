@@ -25,28 +25,17 @@ using test_support::Idle;
 using test_support::Journal;
 using test_support::Probe;
 
-// Notes `name` after every wait of the given kind, for ever.
-Sequence Every(Journal* j, std::string name, bool endOfFrame) {
-  for (;;) {
-    if (endOfFrame) {
-      co_await EndOfFrame();
-    } else {
-      co_await NextFrame();
-    }
-    j->push_back(name);
-  }
-}
-
 // Runs `f` after every wait of the given kind, for ever.
 Sequence EveryRun(std::function<void()> f, bool endOfFrame) {
   for (;;) {
-    if (endOfFrame) {
-      co_await EndOfFrame();
-    } else {
-      co_await NextFrame();
-    }
+    co_await (endOfFrame ? EndOfFrame() : NextFrame());
     f();
   }
+}
+
+// Notes `name` after every wait of the given kind, for ever.
+Sequence Every(Journal* j, std::string name, bool endOfFrame) {
+  return EveryRun([j, name = std::move(name)] { j->push_back(name); }, endOfFrame);
 }
 
 // --- the frame ---
@@ -283,7 +272,7 @@ Template Wired(Journal* j, const Template* inner) {
             Probe* r = root->AddComponent<Probe>(j, "R");
             SceneObject* child = e.CreateObject("Child", root);
             Probe* c = child->AddComponent<Probe>(j, "C");
-            auto checkWired = [j](Probe& p) { p.Note(p.peer ? "wired" : "unwired"); };
+            auto checkWired = [](Probe& p) { p.Note(p.peer ? "wired" : "unwired"); };
             r->onAwake = checkWired;
             c->onAwake = checkWired;
             r->peer = c;

@@ -259,6 +259,13 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
       {"run " + Script("float.json", R"({"events": [
           {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [1e39]}]})"),
        "events[0].call: argument 1 of Settings.SetSnapGridDistance(float) is outside the 32-bit"},
+      // 100,000 dumps wrote a report of 13.8 GB.
+      {"run " + Script("dumps.json", [] {
+         std::string text = R"({"events": [)";
+         for (int i = 0; i < 5000; ++i) text += std::string(i ? "," : "") + R"({"at": 0.5, "dump": "d"})";
+         return text + "]}";
+       }()),
+       "the report would pass its cap of 256 MiB"},
   };
   for (const auto& c : cases) {
     SimRun r = Sim(c.args);
@@ -266,6 +273,17 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
     EXPECT_NE(r.err.find(c.needle), std::string::npos) << c.args << ": " << r.err;
     EXPECT_TRUE(r.report.is_null()) << "nothing is written for a refused script";
   }
+}
+
+// A spacing of a micrometre made 2 million marks (3 GB) on a 2 m tape; marks stand at least a
+// millimetre apart, each labelled with its own index.
+TEST_F(SimScenario, RulerMarksStandAtLeastAMillimetreApart) {
+  SimRun r = Sim("run " + Data("ruler_micrometre.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json& marks = DumpNamed(r, "tape")["measurements"]["tapes"][0]["marks"];
+  ASSERT_EQ(marks.size(), 201u);  // the start mark and every thousandth of 200,500
+  EXPECT_EQ(marks[1], "1000cm");
+  EXPECT_EQ(marks[200], "200000cm");
 }
 
 TEST_F(SimScenario, OnlyRegularFilesAreReadWithoutWaiting) {

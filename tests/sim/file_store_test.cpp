@@ -224,6 +224,40 @@ TEST_F(FileStoreTest, LockFollowsTheFileThroughSaves) {
   EXPECT_EQ(second->GetInt("a"), 1);
 }
 
+// A hard link keeps the file it was made to, which a save replaces under the store's name: that
+// file stays locked, so the link is refused for the whole run, not only until the first save.
+TEST_F(FileStoreTest, HardLinksStayRefusedAfterSaves) {
+  const std::string before = (dir_ / "before.json").string();
+  const std::string after = (dir_ / "after.json").string();
+  Write(path_, R"({"values": {"a": {"type": "int", "value": 1}}})");
+  fs::create_hard_link(path_, before);
+  auto first = OpenStore();
+  auto refused = [](const std::string& name) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_EQ(FileStore::Open(name, &error), nullptr);
+    EXPECT_NE(error.find("is in use by another process"), std::string::npos) << error;
+  };
+  first->SetInt("a", 2);
+  ASSERT_TRUE(first->Save()) << first->LastError();
+  fs::create_hard_link(path_, after);  // to the file the first save made
+  for (int save = 0; save < 3; ++save) {
+    SCOPED_TRACE(::testing::Message() << "after " << save + 1 << " saves");
+    for (const std::string& name : {before, after, path_}) refused(name);
+    first->SetInt("a", 3 + save);
+    ASSERT_TRUE(first->Save()) << first->LastError();
+  }
+  // The store's own name has the last save; the links keep what was there when each was made.
+  first.reset();
+  for (const auto& [name, value] : {std::pair{path_, 5}, {before, 1}, {after, 2}}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    auto store = FileStore::Open(name, &error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(store->GetInt("a"), value);
+  }
+}
+
 TEST_F(FileStoreTest, SaveThroughASymlinkUpdatesTheTarget) {
   fs::create_directories(dir_ / "real");
   Write((dir_ / "real" / "prefs.json").string(),

@@ -1,6 +1,8 @@
 #include "sim/report_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +87,35 @@ TEST_F(ReportFileTest, UnfinishedReportLeavesNothing) {
     report->AddDump(ojson{{"label", "x"}});
   }
   EXPECT_EQ(Listing(), std::set<std::string>{});
+}
+
+// What killed runs left is removed when the next report is made; the temporary of a run still
+// writing (its lock held) and other files stay.
+TEST_F(ReportFileTest, TemporariesOfKilledRunsAreRemoved) {
+  fs::create_directories(dir_ / "report.json.tmp-77");
+  for (const char* name : {"report.json.tmp-123", "report.json.tmp-4-5", "report.json.tmp-x",
+                           "report.json.tmp-1.bak", "other.json.tmp-9", "report.json.tmp-66"})
+    std::ofstream(dir_ / name) << "{\"dumps\": [";
+  const int live = ::open((dir_ / "report.json.tmp-66").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+  std::string error;
+  auto report = ReportFile::Create(dir_.string(), &error);
+  ASSERT_NE(report, nullptr) << error;
+  const std::string mine = "report.json.tmp-" + std::to_string(::getpid());
+  EXPECT_EQ(Listing(), (std::set<std::string>{mine, "report.json.tmp-x", "report.json.tmp-1.bak",
+                                              "other.json.tmp-9", "report.json.tmp-66",
+                                              "report.json.tmp-77"}));
+  // A second report made meanwhile (another run) leaves the first one's temporary alone.
+  {
+    auto other = ReportFile::Create(dir_.string(), &error);
+    ASSERT_NE(other, nullptr) << error;
+    EXPECT_TRUE(Listing().count(mine));
+  }
+  ASSERT_TRUE(report->Finish(ojson::object(), ojson::array(), &error)) << error;
+  EXPECT_TRUE(Listing().count("report.json"));
+  EXPECT_FALSE(Listing().count(mine));
+  ::close(live);
 }
 
 TEST_F(ReportFileTest, UnusableDirectoryIsReportedAtCreation) {

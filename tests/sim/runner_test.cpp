@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -13,6 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "settings/settings.h"
+#include "sim/report_file.h"
 
 namespace hs {
 namespace {
@@ -118,6 +123,57 @@ TEST(RunSessionTest, RefusesASessionBeyondTheLimits) {
     EXPECT_NE(err.str().find(c.field), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "") << "nothing runs";
   }
+}
+
+// Dumps that would take the report past its cap are left out, each later one too, in one line,
+// and the run says it is incomplete; the dumps before and the final state are written.
+TEST(RunSessionTest, DumpsPastTheReportsCapAreLeftOut) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() /
+                       ("handspan-report-cap-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  // What a dump of the scene takes as the run builds it.
+  Engine engine(LaterRunStore());
+  std::unique_ptr<App> app = BuildApp(engine);
+  const size_t bytes = ReportFile::BytesOf(Dump(*app, ""));
+  // Room for four dumps of that scene: the script's three pass the check before the run, but a
+  // tape of 1000 marks makes the second far larger.
+  SessionError error;
+  std::optional<Session> s = ParseSession(json::parse(R"({
+    "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+    "events": [
+      {"at": 0.1, "dump": "small"},
+      {"at": 0.2, "call": "Settings.SetDistanceBetweenMeasurementPoints", "args": [0.01]},
+      {"at": 0.3, "pose": {"right": {"position": [0, 1, 0]}}},
+      {"at": 0.4, "press": ["right.trigger"]},
+      {"at": 0.5, "pose": {"right": {"position": [0, 1, 10.005]}}},
+      {"at": 0.6, "dump": "large"},
+      {"at": 0.7, "dump": "after"}]})"), "", nullptr, &error);
+  ASSERT_TRUE(s) << error.Message();
+  std::ostringstream out, err;
+  RunOptions options;
+  options.out = &out;
+  options.err = &err;
+  options.outDir = dir.string();
+  options.maxReportBytes = 4 * bytes;
+  EXPECT_EQ(RunSession(*s, options), kExitIncomplete);
+  EXPECT_EQ(err.str(), "handspan-sim: events[5].dump: left out with every later dump: the "
+                       "report's dumps may take at most " + SizeText(4 * bytes) + "\n");
+  std::ifstream in(dir / "report.json");
+  const json report = json::parse(in);
+  ASSERT_EQ(report["dumps"].size(), 1u);
+  EXPECT_EQ(report["dumps"][0]["label"], "small");
+  EXPECT_EQ(report["final"]["measurements"]["tapes"][0]["marks"].size(), 1001u);  // 0cm and 1000
+  fs::remove_all(dir);
+
+  // With room for fewer dumps than the script takes, the script is refused before the run.
+  options.maxReportBytes = 2 * bytes;
+  err.str("");
+  EXPECT_EQ(RunSession(*s, options), kExitRefused);
+  EXPECT_NE(err.str().find("events[5].dump: is dump 2 of the script"), std::string::npos)
+      << err.str();
+  EXPECT_FALSE(fs::exists(dir / "report.json"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

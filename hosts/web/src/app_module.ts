@@ -48,7 +48,7 @@ export interface EmscriptenModule {
   lengthBytesUTF8(text: string): number;
   _malloc(n: number): number;
   _free(p: number): void;
-  _hs_create(store: number): number;
+  _hs_create(store: number, length: number): number;
   _hs_device(battery: number, name: number, network: number, separator: number): void;
   _hs_input(): number;
   _hs_step(dt: number): void;
@@ -76,26 +76,30 @@ export class HandspanApp {
     return new HandspanApp(m);
   }
 
-  // Runs `f` with the texts as C strings, freed afterwards.
-  withTexts<T>(texts: (string | null)[], f: (ptrs: number[]) => T): T {
-    const ptrs = texts.map((t) => {
+  // Runs `f` with the texts as C strings (null: a null pointer) and their lengths in bytes, freed
+  // afterwards. A text read as a whole document crosses with its length, so that a NUL in it
+  // reaches the app as the simulator reads it from a file, instead of ending the text there.
+  withTexts<T>(texts: (string | null)[], f: (ptrs: number[], lengths: number[]) => T): T {
+    const lengths = texts.map((t) => (t === null ? 0 : this.m.lengthBytesUTF8(t)));
+    const ptrs = texts.map((t, i) => {
       if (t === null) return 0;
-      const n = this.m.lengthBytesUTF8(t) + 1;
-      const p = this.m._malloc(n);
-      this.m.stringToUTF8(t, p, n);
+      const p = this.m._malloc(lengths[i] + 1);
+      this.m.stringToUTF8(t, p, lengths[i] + 1);
       return p;
     });
     try {
-      return f(ptrs);
+      return f(ptrs, lengths);
     } finally {
       for (const p of ptrs) if (p) this.m._free(p);
     }
   }
   text(ptr: number): string { return this.m.UTF8ToString(ptr); }
+  // The bytes `text` takes as UTF-8.
+  bytes(text: string): number { return this.m.lengthBytesUTF8(text); }
 
   // Builds the scene on the stored text; returns why that text could not be read ('' if it was).
   create(storeText: string | null): string {
-    return this.withTexts([storeText], ([p]) => this.text(this.m._hs_create(p)));
+    return this.withTexts([storeText], ([p], [n]) => this.text(this.m._hs_create(p, n)));
   }
 
   // Device facts; undefined leaves a fact as it is.

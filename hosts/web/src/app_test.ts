@@ -7,7 +7,7 @@ interface TestModule extends EmscriptenModule {
   _hs_dump(label: number): number;
   _hs_controls(): number;
   _hs_call(name: number, args: number): number;
-  _hs_session(text: number): number;
+  _hs_session(text: number, length: number): number;
   _hs_session_device(text: number): void;
   _hs_aim(path: number, withHand: number, slide: number, value: number): number;
   _hs_missed(path: number, hand: number): number;
@@ -20,8 +20,10 @@ export class AppTestCalls {
   private readonly m: TestModule;
   constructor(private readonly app: HandspanApp) { this.m = app.m as TestModule; }
 
-  dump(label = ''): unknown {
-    return this.app.withTexts([label], ([p]) => JSON.parse(this.app.text(this.m._hs_dump(p))));
+  dump(label = ''): unknown { return JSON.parse(this.dumpText(label)); }
+  // The dump as the app writes it (JSON).
+  dumpText(label = ''): string {
+    return this.app.withTexts([label], ([p]) => this.app.text(this.m._hs_dump(p)));
   }
   controls(): { path: string; kind: string; binding: string; panel: string }[] {
     return JSON.parse(this.app.text(this.m._hs_controls()));
@@ -32,7 +34,7 @@ export class AppTestCalls {
   }
   // A session script read and checked as the simulator does.
   session(text: string): SessionScript | { error: string } {
-    return this.app.withTexts([text], ([p]) => JSON.parse(this.app.text(this.m._hs_session(p))));
+    return this.app.withTexts([text], ([p], [n]) => JSON.parse(this.app.text(this.m._hs_session(p, n))));
   }
   applySessionDevice(device: SessionScript['device']): void {
     this.app.withTexts([JSON.stringify(device)], ([p]) => this.m._hs_session_device(p));
@@ -74,6 +76,7 @@ export interface SessionScript {
   device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
   // The store's values the script starts from, in the store's text ('' for none).
   prefs: string;
+  maxReportBytes: number;  // what the dumps of the report may take at most
   events: SessionEvent[];
 }
 

@@ -156,7 +156,9 @@ class Player {
   private readonly gestures: Gesture[] = [];
   private readonly held: Held[] = [];
   private readonly releasedAt = new Map<string, number>();  // button key → step that has its release
-  private readonly dumpsDue: { label: string; step: number }[] = [];  // each after its step
+  private readonly dumpsDue: { event: SessionEvent; step: number }[] = [];  // each after its step
+  private dumpBytes = 0;       // what the report's dumps take, as the simulator counts its file's
+  private reportFull = false;  // a dump passed the cap: it and every later one are left out
   private next = 0;
   private step = 0;        // the frame being run (its step is `step`)
   private time = 0;        // script time at the end of this frame's step
@@ -377,7 +379,7 @@ class Player {
       }
       case 'dump':
         if (!reachesBy(n)) return false;
-        this.dumpsDue.push({ label: ev.dump ?? '', step: n });
+        this.dumpsDue.push({ event: ev, step: n });
         this.lastStep = Math.max(this.lastStep, n);
         return true;
       case 'end':
@@ -426,7 +428,7 @@ class Player {
       const g = this.gestures[i];
       if (g.released && n >= g.doneStep) this.gestures.splice(i, 1);
     }
-    while (this.dumpsDue.length > 0 && n >= this.dumpsDue[0].step) this.report.dumps.push(this.takeDump(this.dumpsDue.shift()!.label));
+    while (this.dumpsDue.length > 0 && n >= this.dumpsDue[0].step) this.takeScriptedDump(this.dumpsDue.shift()!.event);
     if (this.finished) return this.finish(this.finished);
     const events = this.script.events;
     const pending = this.next < events.length && events[this.next].at <= this.script.until + EPS;
@@ -434,15 +436,30 @@ class Player {
     return false;
   }
 
-  private takeDump(label: string): unknown {
-    const d = testCalls(this.shell.app).dump(label);
+  private takeDump(label: string, text = testCalls(this.shell.app).dumpText(label)): unknown {
+    const d: unknown = JSON.parse(text);
     const log = (d as { log?: unknown } | null)?.log;
     if (Array.isArray(log)) for (const line of log) this.report.log.push(String(line));
     return d;
   }
 
+  // A dump the script asks for, unless it would take the report's dumps past their cap (as in
+  // the simulator: that one and every later one are left out, said once in the log).
+  private takeScriptedDump(ev: SessionEvent): void {
+    if (this.reportFull) return;
+    const text = testCalls(this.shell.app).dumpText(ev.dump ?? '');
+    const bytes = this.shell.app.bytes(text);
+    if (this.dumpBytes + bytes > this.script.maxReportBytes) {
+      this.reportFull = true;
+      this.report.log.push(`events[${ev.index}].dump: left out with every later dump: the report's dumps may take at most ${this.script.maxReportBytes / 1048576} MiB`);
+      return;
+    }
+    this.dumpBytes += bytes;
+    this.report.dumps.push(this.takeDump(ev.dump ?? '', text));
+  }
+
   private finish(how: 'until' | 'normal' | 'crash'): true {
-    for (const due of this.dumpsDue.splice(0)) this.report.dumps.push(this.takeDump(due.label));
+    for (const due of this.dumpsDue.splice(0)) this.takeScriptedDump(due.event);
     for (const h of this.held.splice(0)) this.setButton(h.button, false);
     for (const g of this.gestures) if (!g.released) this.controls.setButton(g.hand, 'trigger', 0);
     // A normal end makes every write durable, as the platform does when the app quits.

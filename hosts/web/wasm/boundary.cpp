@@ -102,16 +102,18 @@ using namespace hs::web;
 
 extern "C" {
 
-// Builds the scene on the stored text (null or empty: an empty store). Returns an empty text,
+// Builds the scene on the stored text, `length` bytes at `storeText` (none: an empty store), so
+// that a NUL in it is read, and refused, as the simulator reads a file. Returns an empty text,
 // or why the stored text could not be read, in which case the app starts with an empty store
 // and the shell keeps the text aside.
-EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText) {
+EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText, size_t length) {
   delete g_host;
   g_host = nullptr;
   auto store = std::make_unique<PageStore>();
   std::string fault;
   g_text.clear();
-  if (storeText && *storeText && !store->Load(storeText, &fault)) g_text = fault;
+  if (storeText && length > 0 && !store->Load(std::string(storeText, length), &fault))
+    g_text = fault;
   g_host = new Host(std::move(store));
   hs::Headset& h = g_host->engine.headset();
   // A page cannot read the dominant hand set on the headset.

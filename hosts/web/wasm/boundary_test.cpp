@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/aim.h"
@@ -138,11 +139,14 @@ EMSCRIPTEN_KEEPALIVE const char* hs_call(const char* name, const char* argsJson)
   return g_text.c_str();
 }
 
-// Reads and checks a session script as the simulator does. Returns {"frameRate", "until",
-// "device", "events": [...]} with every event in time order, or {"error": message}.
-EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
+// Reads and checks a session script, `length` bytes at `text`, as the simulator does, against
+// the live scene (its dumps too: the report's cap holds in the page). Returns {"frameRate",
+// "until", "device", "prefs", "maxReportBytes", "events": [...]} with every event in time order,
+// or {"error": message}.
+EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
   hs::JsonFault fault;
-  std::optional<nlohmann::json> parsed = hs::ReadStrictJson(text ? text : "", &fault);
+  std::optional<nlohmann::json> parsed =
+      hs::ReadStrictJson(text ? std::string_view(text, length) : std::string_view(), &fault);
   if (!parsed)
     return ErrorText(fault.field.empty() ? "invalid JSON: " + fault.reason
                                          : "the key " + fault.field + " " + fault.reason);
@@ -150,6 +154,11 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   std::optional<hs::Session> s =
       hs::ParseSession(*parsed, "", LiveRegistryCheck(), &err, LiveControlsCheck());
   if (!s) return ErrorText(err.Message());
+  if (g_host) {
+    const size_t dumpBytes = hs::ToJsonText(hs::DumpView(*g_host->app, "")).size();
+    if (std::optional<hs::SessionError> big = hs::CheckReportSize(*s, dumpBytes))
+      return ErrorText(big->Message());
+  }
   hs::Value v = hs::Value::Object();
   v.Set("frameRate", hs::Value::Number(s->frameRate));
   v.Set("until", hs::Value::Number(s->EffectiveUntil()));
@@ -170,6 +179,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   // The store's values the script starts from, as the store's text holds them.
   std::vector<std::string> leftOut;
   v.Set("prefs", hs::Value::String(s->prefs.empty() ? "" : hs::StoreText(s->prefs, &leftOut)));
+  v.Set("maxReportBytes", hs::Value::Number(static_cast<double>(hs::kMaxReportBytes)));
   hs::Value events = hs::Value::Array();
   for (const hs::SessionEvent& ev : s->events) events.Push(EventValue(ev));
   v.Set("events", std::move(events));

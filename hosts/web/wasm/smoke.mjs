@@ -5,10 +5,12 @@ const { default: createModule } = await import(new URL('handspan.mjs', dir));
 const wasmBinary = (await import('fs')).readFileSync(new URL('handspan.wasm', dir));
 const m = await createModule({ wasmBinary });
 const cstr = (t) => { const n = m.lengthBytesUTF8(t) + 1; const p = m._malloc(n); m.stringToUTF8(t, p, n); return p; };
+// A whole document crosses as a pointer and its length in bytes.
+const doc = (t) => [cstr(t), m.lengthBytesUTF8(t)];
 let saved = null;
 m.handspanStoreWrite = (text) => { saved = text; return true; };
 // A later run's store (the tutorial done), so that the tools measure from the first frame.
-m._hs_create(cstr('{"values": {"tutorialComplete": {"type": "int", "value": 1}}}'));
+m._hs_create(...doc('{"values": {"tutorialComplete": {"type": "int", "value": 1}}}'));
 const input = () => new Float32Array(m.HEAPF32.buffer, m._hs_input(), 54);
 const setPose = (at, p, q = [0, 0, 0, 1]) => { const a = input(); a.set([...p, ...q], at); };
 setPose(0, [0, 1.6, 0]);
@@ -44,8 +46,8 @@ if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length
 const call = (name, args) => m.UTF8ToString(m._hs_call(cstr(name), cstr(JSON.stringify(args))));
 console.log('call refused:', call('OneDimension.EnableMultiMeasuring', ['x']));
 console.log('call:', JSON.stringify(call('MenuScript.ChangeMeasuringMode', ['area'])), 'save:', JSON.stringify(m.UTF8ToString(m._hs_save())), 'store saved', saved !== null && JSON.parse(saved).values.measuringMode);
-const session = JSON.parse(m.UTF8ToString(m._hs_session(cstr('{"events": [{"at": 1, "pose": {"right": {"position": [0, 1, 0.5], "euler": [0, 90, 0]}}}, {"at": 2, "click": "HandMenu/Canvas/Measure/Area"}]}'))));
+const session = JSON.parse(m.UTF8ToString(m._hs_session(...doc('{"events": [{"at": 1, "pose": {"right": {"position": [0, 1, 0.5], "euler": [0, 90, 0]}}}, {"at": 2, "click": "HandMenu/Canvas/Measure/Area"}]}'))));
 console.log('session', JSON.stringify(session.events));
-console.log('bad session', m.UTF8ToString(m._hs_session(cstr('{"events": [{"at": 1, "press": ["right.nose"]}]}'))));
+console.log('bad session', m.UTF8ToString(m._hs_session(...doc('{"events": [{"at": 1, "press": ["right.nose"]}]}'))));
 console.log('aim', m.UTF8ToString(m._hs_aim(cstr('HandMenu/Canvas/Measure/Area'), cstr(''), 0, 0)));
-console.log('damaged store:', m.UTF8ToString(m._hs_create(cstr('{"values": {"x": '))));
+console.log('damaged store:', m.UTF8ToString(m._hs_create(...doc('{"values": {"x": '))));

@@ -18,10 +18,103 @@ bool NearlySame(Quat a, Quat b) {
   return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance &&
          std::fabs(a.z - b.z) <= kTolerance && std::fabs(a.w - b.w) <= kTolerance;
 }
+
+// The least of 1, 2, 5, 10, 20, 50... that is at least `x`, as a ruler would thin its marks.
+int32_t RulerStep(double x) {
+  constexpr double kMost = std::numeric_limits<int32_t>::max();
+  for (double decade = 1; decade < kMost; decade *= 10)
+    for (double m : {1.0, 2.0, 5.0})
+      if (m * decade >= x) return m * decade >= kMost ? std::numeric_limits<int32_t>::max()
+                                                      : static_cast<int32_t>(m * decade);
+  return std::numeric_limits<int32_t>::max();
+}
+
+// The mark `k` spacings from the start, as a distance along the tape.
+float MarkDistance(float spacing, int64_t k) { return spacing * static_cast<float>(k); }
 }  // namespace
 
 SceneObject* MeasureSizeVisual::NewSection(Vec3 position, Quat rotation) {
   return engine().Instantiate(sectionTemplate, position, rotation, sectionsParent.get());
+}
+
+void MeasureSizeVisual::MarksWithinBounds(int32_t wanted, float spacing, int32_t* stride,
+                                          size_t* count) const {
+  static const RulerBounds kOnItsOwn;
+  const RulerBounds& b = bounds ? *bounds : kOnItsOwn;
+  *stride = markStride;
+  *count = 0;
+  if (wanted <= 0) return;
+  int64_t allowed = b.maxPerTape;
+  if (bounds) {
+    const int64_t others = b.inScene - static_cast<int64_t>(counted_);
+    allowed = std::min<int64_t>(allowed, b.maxInScene - others);
+  }
+  if (allowed <= 0) return;
+  // Every n-th for the count, n whole; and for the spacing, within the rounding of floats (a
+  // micrometre is a thousandth of a millimetre, though 1e-6f is not exactly 0.001f / 1000).
+  double step = static_cast<double>((wanted + allowed - 1) / allowed);
+  if (spacing < b.minSpacing) {
+    constexpr double kRounding = 1e-6;
+    step = std::max(step, static_cast<double>(b.minSpacing) / static_cast<double>(spacing) *
+                              (1 - kRounding));
+  }
+  *stride = RulerStep(step);
+  *count = static_cast<size_t>(wanted / *stride);
+}
+
+void MeasureSizeVisual::AddMark(int32_t k, Vec3 start, float spacing, Quat along, Quat labelTurn,
+                                Quat pivotLocal) {
+  Vec3 position = start + direction * MarkDistance(spacing, k);
+  SceneObject* section = NewSection(position, along);
+  innerSections.emplace_back(section);
+  InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
+  innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
+  if (!pair) return;
+  pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
+  if (SceneObject* p = pair->canvasPivot.get()) {
+    if (p->Parent() == section) {
+      p->SetLocalRotation(pivotLocal);
+    } else {
+      pivotsDirect_ = false;
+      p->SetRotation(labelTurn);
+    }
+  }
+}
+
+void MeasureSizeVisual::Restride(int32_t stride, size_t count, Vec3 start, float spacing,
+                                 Quat along, Quat labelTurn, Quat pivotLocal) {
+  const int64_t old = markStride;
+  std::vector<Ref<SceneObject>> oldMarks = std::move(innerSections);
+  std::vector<Ref<SceneObject>> oldPivots = std::move(innerPivots_);
+  innerSections.clear();
+  innerPivots_.clear();
+  // A present mark stays when its index is still among those drawn; the others go first, the
+  // farthest first, so the new ones never stand beside the old.
+  std::vector<bool> stays(oldMarks.size(), false);
+  for (size_t j = 0; j < count; ++j) {
+    const int64_t k = static_cast<int64_t>(j + 1) * stride;
+    if (k % old == 0 && k / old <= static_cast<int64_t>(oldMarks.size()))
+      stays[static_cast<size_t>(k / old - 1)] = true;
+  }
+  for (size_t i = oldMarks.size(); i-- > 0;)
+    if (!stays[i]) engine().Destroy(oldMarks[i]);
+  markStride = stride;
+  for (size_t j = 0; j < count; ++j) {
+    const int64_t k = static_cast<int64_t>(j + 1) * stride;
+    if (k % old == 0 && k / old <= static_cast<int64_t>(oldMarks.size())) {
+      const size_t i = static_cast<size_t>(k / old - 1);
+      innerSections.push_back(oldMarks[i]);
+      innerPivots_.push_back(i < oldPivots.size() ? oldPivots[i] : nullptr);
+    } else {
+      AddMark(static_cast<int32_t>(k), start, spacing, along, labelTurn, pivotLocal);
+    }
+  }
+  pivotsPlaced_ = 0;
+}
+
+void MeasureSizeVisual::OnDestroy() {
+  if (bounds) bounds->inScene -= static_cast<int64_t>(counted_);
+  counted_ = 0;
 }
 
 void MeasureSizeVisual::SetPivot(SceneObject* section, Quat rotation) {
@@ -38,8 +131,9 @@ void MeasureSizeVisual::PlaceMarks(Vec3 start, float spacing, Quat along, Quat p
   const size_t n = innerSections.size();
   if (poses) {
     const Vec3 dir = direction;  // a local: the poses written below cannot alias it
+    const int64_t stride = markStride;
     SceneObject::SetPoses(innerSections.data(), n, along, [&](size_t i) {
-      return start + dir * (spacing * static_cast<float>(i + 1));
+      return start + dir * MarkDistance(spacing, static_cast<int64_t>(i + 1) * stride);
     });
   }
   for (size_t i = firstPivot; i < n && i < innerPivots_.size(); ++i) {
@@ -81,38 +175,31 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   const Quat labelTurn = flat ? flatPivot : along;
   const Quat pivotLocal = (along.Conjugate() * labelTurn).Normalized();
 
-  if (sections != lastSections) {
-    if (sections > lastSections) {
-      for (int32_t k = lastSections + 1; k <= sections; ++k) {
-        Vec3 position = start + direction * (spacing * static_cast<float>(k));
-        SceneObject* section = NewSection(position, along);
-        innerSections.emplace_back(section);
-        InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
-        innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
-        if (!pair) continue;
-        pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
-        if (SceneObject* p = pair->canvasPivot.get()) {
-          if (p->Parent() == section) {
-            p->SetLocalRotation(pivotLocal);
-          } else {
-            pivotsDirect_ = false;
-            p->SetRotation(labelTurn);
-          }
-        }
-      }
-    } else {
-      for (int32_t k = lastSections - 1; k >= sections; --k) {
-        if (k >= static_cast<int32_t>(innerSections.size())) continue;
-        Ref<SceneObject> gone = innerSections[static_cast<size_t>(k)];
-        innerSections.erase(innerSections.begin() + k);
-        if (k < static_cast<int32_t>(innerPivots_.size()))
-          innerPivots_.erase(innerPivots_.begin() + k);
-        engine().Destroy(gone);
-      }
-      pivotsPlaced_ = std::min(pivotsPlaced_, innerSections.size());
+  // The marks within the bounds: every one, or every n-th past a bound.
+  int32_t stride = 1;
+  size_t count = 0;
+  MarksWithinBounds(sections, spacing, &stride, &count);
+  if (stride != markStride) {
+    Restride(stride, count, start, spacing, along, labelTurn, pivotLocal);
+  } else if (count > innerSections.size()) {
+    for (size_t j = innerSections.size(); j < count; ++j)
+      AddMark(static_cast<int32_t>(static_cast<int64_t>(j + 1) * stride), start, spacing, along,
+              labelTurn, pivotLocal);
+  } else if (count < innerSections.size()) {
+    // Fewer: the marks farthest from the start go first.
+    for (size_t j = innerSections.size(); j-- > count;) {
+      Ref<SceneObject> gone = innerSections[j];
+      innerSections.erase(innerSections.begin() + static_cast<std::ptrdiff_t>(j));
+      if (j < innerPivots_.size())
+        innerPivots_.erase(innerPivots_.begin() + static_cast<std::ptrdiff_t>(j));
+      engine().Destroy(gone);
     }
-    lastSections = sections;
+    pivotsPlaced_ = std::min(pivotsPlaced_, innerSections.size());
   }
+  lastSections = sections;
+  if (bounds)
+    bounds->inScene += static_cast<int64_t>(innerSections.size()) - static_cast<int64_t>(counted_);
+  counted_ = innerSections.size();
 
   Quat p = along;
   if (SceneObject* s = startSection.get()) s->SetRotation(p);
@@ -123,7 +210,8 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   // Marks created above already stand where they belong; the others move only when the start,
   // the direction, the spacing or the label turn changed.
   const bool poses = !placed_ || !start.Identical(placedStart_) ||
-                     !direction.Identical(placedDirection_) || spacing != placedSpacing_;
+                     !direction.Identical(placedDirection_) || spacing != placedSpacing_ ||
+                     markStride != placedStride_;
   if (poses || !p.Identical(placedPivot_)) {
     // A pivot that is not its mark's own child follows the mark's world turn and is set anew.
     // A turn within a millionth of the last one (rounding, as a tape swings sideways) leaves
@@ -135,6 +223,7 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
     placedStart_ = start;
     placedDirection_ = direction;
     placedSpacing_ = spacing;
+    placedStride_ = markStride;
     placedPivot_ = p;
     if (samePivots == 0) placedPivotLocal_ = pivotLocal;
     pivotsPlaced_ = innerSections.size();
@@ -156,7 +245,8 @@ void MeasureSizeVisual::Declare(ClassBuilder<MeasureSizeVisual>& c) {
       .HS_FIELD(lastSections)
       .HS_FIELD(lastStop)
       .HS_FIELD(sections)
-      .HS_FIELD(direction);
+      .HS_FIELD(direction)
+      .HS_FIELD(markStride);
 }
 
 }  // namespace hs

@@ -5,6 +5,8 @@
 // the tape tool moves: the cylinder and the two end-label canvases.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -18,6 +20,19 @@ namespace hs {
 
 class Settings;
 
+// What the ruler marks of the tapes of one tool may take, so that no tape fills the memory or
+// the frame, however long it is or however small the spacing: marks stand at least `minSpacing`
+// apart, one tape draws at most `maxPerTape` intermediate marks, and all the tapes together at
+// most `maxInScene`. A tape past a bound draws every n-th mark (n from 1, 2, 5, 10, 20, 50...,
+// the least that keeps it within all three), each labelled with its own index as before, and its
+// length label still reads the exact length. Within the bounds every mark is drawn.
+struct RulerBounds {
+  float minSpacing = 0.001f;   // metres
+  int32_t maxPerTape = 10000;
+  int32_t maxInScene = 20000;
+  int64_t inScene = 0;  // the intermediate marks the tapes draw now
+};
+
 class MeasureSizeVisual : public Component {
   HS_COMPONENT(MeasureSizeVisual)
  public:
@@ -29,8 +44,10 @@ class MeasureSizeVisual : public Component {
   Ref<Renderer> cylinder;
   Ref<SceneObject> frontCanvas, backCanvas;  // the end labels, read from either side
 
-  // Given by the tape tool before NewVisuals.
+  // Given by the tape tool before NewVisuals. Without bounds a tape keeps the spacing and the
+  // count of one tape's bounds, on its own.
   Ref<Settings> settings;
+  std::shared_ptr<RulerBounds> bounds;
 
   Ref<SceneObject> startSection;
   Ref<SceneObject> endSection;
@@ -39,6 +56,10 @@ class MeasureSizeVisual : public Component {
   Vec3 lastStop;
   int32_t sections = 0;
   Vec3 direction;
+  // Every markStride-th mark is drawn: entry i of innerSections is mark (i + 1) × markStride.
+  int32_t markStride = 1;
+
+  void OnDestroy() override;
 
   // Creates the start and the end mark at `start`.
   void NewVisuals(Vec3 start);
@@ -47,6 +68,13 @@ class MeasureSizeVisual : public Component {
 
  private:
   SceneObject* NewSection(Vec3 position, Quat rotation);
+  // The stride and the count of the marks to draw for `wanted` spacings of `spacing`.
+  void MarksWithinBounds(int32_t wanted, float spacing, int32_t* stride, size_t* count) const;
+  // Creates mark k (its label, its pose and its label pivot) and lists it.
+  void AddMark(int32_t k, Vec3 start, float spacing, Quat along, Quat labelTurn, Quat pivotLocal);
+  // Draws `count` marks every `stride`-th, keeping the present marks that stay wanted.
+  void Restride(int32_t stride, size_t count, Vec3 start, float spacing, Quat along,
+                Quat labelTurn, Quat pivotLocal);
   void SetPivot(SceneObject* section, Quat rotation);
   void PlaceMarks(Vec3 start, float spacing, Quat along, Quat pivotWorld, Quat pivotLocal,
                   bool poses, size_t firstPivot);
@@ -61,6 +89,8 @@ class MeasureSizeVisual : public Component {
   Quat placedPivot_, placedPivotLocal_;
   size_t pivotsPlaced_ = 0;  // marks (from the start) whose pivot has placedPivotLocal_
   bool pivotsDirect_ = true;  // every pivot is a direct child of its mark
+  int32_t placedStride_ = 1;
+  size_t counted_ = 0;  // the marks this tape counts in bounds->inScene
 };
 
 }  // namespace hs

@@ -131,6 +131,7 @@ void OneDimension::StartMeasure(bool leftHand) {
   tapes.emplace_back(tape);
   if (visual) {
     visual->settings = settings;
+    visual->bounds = rulerBounds;
     visual->NewVisuals(initialPoint);
   }
   if (!multiOneDimension) Raise(MeasurementKind::Tape, MeasurementPhase::Started, currentlyEditing);

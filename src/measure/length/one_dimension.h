@@ -8,8 +8,10 @@
 // chain's centre.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "measure/length/measure_size_visual.h"
 #include "measure/measurement.h"
 #include "platform/services/audio.h"
 #include "platform/core/component.h"
@@ -21,7 +23,6 @@
 namespace hs {
 
 class Settings;
-class MeasureSizeVisual;
 class InnerSection;
 enum class Hand;
 
@@ -46,6 +47,8 @@ class OneDimension : public Component {
   float soundEffectBetweenDistance = 0.01f;
   float soundEffectWaitTime = 0.07f;
   bool forceRightTrigger = false, forceRightGrip = false, forceRightAButton = false;
+  // What the ruler marks of all its tapes and segments may take (shared with their visuals).
+  std::shared_ptr<RulerBounds> rulerBounds = std::make_shared<RulerBounds>();
 
   // --- working state ---
   Ref<Settings> settings;

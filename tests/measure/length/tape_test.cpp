@@ -437,6 +437,140 @@ TEST_F(TapeRulerTest, UpdateToTheSameEndPointChangesNothing) {
   EXPECT_TRUE(Near(visual.innerSections[0]->Position(), {0, 1, 1}));
 }
 
+// --- bounds of the ruler marks ---
+
+class TapeRulerBoundsTest : public LengthScene {
+ protected:
+  // The distance of each intermediate mark from `start`.
+  static std::vector<float> Distances(SceneObject* tape, Vec3 start) {
+    std::vector<float> out;
+    for (auto& m : Visual(tape).innerSections) out.push_back(m ? Distance(m->Position(), start) : -1);
+    return out;
+  }
+};
+
+// Within the bounds every mark is drawn; past one, every n-th (n of 1, 2, 5, 10...), each with
+// its own label and at its own place, and the length label reads the exact length. (A spacing
+// under 1 m names the unit "cm", with the length still in metres.)
+TEST_F(TapeRulerBoundsTest, PastABoundEveryNthMarkIsDrawn) {
+  struct Case {
+    float spacing;
+    Vec3 from, to;
+    int32_t stride;
+    size_t marks;
+    const char* first;  // the first and the last mark's label
+    const char* last;
+    const char* length;
+  };
+  const Case cases[] = {
+      // 1 cm on a 10 m tape: all of them.
+      {0.01f, {0, 1, 0}, {0, 1, 10.005f}, 1, 1000, "1cm", "1000cm", "10.01 cm"},
+      // 1 mm, the least spacing: all of them.
+      {0.001f, {1, 1, 0}, {1, 1, 2.0005f}, 1, 2000, "1cm", "2000cm", "2 cm"},
+      // A micrometre: every thousandth, 1 mm apart.
+      {1e-6f, {2, 1, 0}, {2, 1, 2.0005f}, 1000, 2000, "1000cm", "2000000cm", "2 cm"},
+      // 1 cm on 150 m: 15,000 wanted, every second of them is within 10,000.
+      {0.01f, {3, 1, 0}, {3, 1, 150.005f}, 2, 7500, "2cm", "15000cm", "150.01 cm"},
+      // Corner to corner of the allowed space: 34,641 marks wanted, every fifth drawn.
+      {1, {-10000, -10000, -10000}, {10000, 10000, 10000}, 5, 6928, "5m", "34640m", "34641.02 m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Access::SetDistanceBetweenMeasurementPoints(settings(), c.spacing);
+    PressAt(c.from);
+    MoveTo(c.to);
+    SceneObject* tape = editing();
+    MeasureSizeVisual& visual = Visual(tape);
+    EXPECT_EQ(visual.markStride, c.stride);
+    ASSERT_EQ(visual.innerSections.size(), c.marks);
+    const Texts marks = MarkTexts(tape);
+    EXPECT_EQ(marks.front(), c.first);
+    EXPECT_EQ(marks.back(), c.last);
+    EXPECT_EQ(Labels(tape), (Texts{c.length, c.length}));
+    // Mark i stands at (i + 1) × stride spacings from the start.
+    const std::vector<float> at = Distances(tape, c.from);
+    const float step = c.spacing * static_cast<float>(c.stride);
+    for (size_t i : {size_t{0}, at.size() / 2, at.size() - 1}) {
+      const float want = step * static_cast<float>(i + 1);
+      EXPECT_NEAR(at[i], want, 1e-4f + 1e-6f * want) << "mark " << i;
+    }
+    Press(kTrigger);
+    tool().ClearTapes();
+  }
+}
+
+// Growing past the bound thins the marks: those whose index is still drawn stay (the same
+// objects), the others go; shrinking back brings every mark again.
+TEST_F(TapeRulerBoundsTest, ThinningKeepsTheMarksThatStayDrawn) {
+  tool().rulerBounds->maxPerTape = 10;
+  PressAt({0, 1, 0});
+  MoveTo({0, 1, 9.5f});
+  SceneObject* tape = editing();
+  const std::vector<Ref<SceneObject>> before = Visual(tape).innerSections;
+  ASSERT_EQ(before.size(), 9u);
+
+  MoveTo({0, 1, 12.5f});  // 12 wanted: every second
+  EXPECT_EQ(MarkTexts(tape), (Texts{"2m", "4m", "6m", "8m", "10m", "12m"}));
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "mark " << i + 1);
+    if ((i + 1) % 2 == 0) {
+      EXPECT_EQ(Visual(tape).innerSections[i / 2].get(), before[i].get());  // kept
+    } else {
+      EXPECT_FALSE(before[i]);  // destroyed
+    }
+  }
+  // The marks under the tape are the start, the end and the drawn ones, nothing else.
+  EXPECT_EQ(Visual(tape).sectionsParent->Children().size(), 6u + 2);
+  EXPECT_EQ(Distances(tape, {0, 1, 0}), (std::vector<float>{2, 4, 6, 8, 10, 12}));
+
+  MoveTo({0, 1, 60.5f});  // 60 wanted: every tenth (every fifth would be 12)
+  EXPECT_EQ(MarkTexts(tape), (Texts{"10m", "20m", "30m", "40m", "50m", "60m"}));
+  MoveTo({0, 1, 3.5f});
+  EXPECT_EQ(MarkTexts(tape), (Texts{"1m", "2m", "3m"}));
+  EXPECT_EQ(Visual(tape).markStride, 1);
+  EXPECT_EQ(Visual(tape).sectionsParent->Children().size(), 3u + 2);
+}
+
+// All the tapes together draw at most the scene's budget; a tape that goes gives its marks back.
+TEST_F(TapeRulerBoundsTest, TheTapesShareOneBudget) {
+  RulerBounds& bounds = *tool().rulerBounds;
+  bounds.maxPerTape = 10;
+  bounds.maxInScene = 25;
+  auto tapeOf = [&](float x, float length) {
+    PressAt({x, 1, 0});
+    MoveTo({x, 1, length + 0.5f});
+    SceneObject* tape = editing();
+    Press(kTrigger);  // fixed
+    return tape;
+  };
+  SceneObject* a = tapeOf(0, 9);
+  EXPECT_EQ(MarkTexts(a).size(), 9u);
+  SceneObject* b = tapeOf(1, 9);
+  EXPECT_EQ(MarkTexts(b).size(), 9u);
+  SceneObject* c = tapeOf(2, 9);  // 7 left: 9 wanted, every second
+  EXPECT_EQ(MarkTexts(c), (Texts{"2m", "4m", "6m", "8m"}));
+  SceneObject* d = tapeOf(3, 9);  // 3 left: every fifth
+  EXPECT_EQ(MarkTexts(d), (Texts{"5m"}));
+  SceneObject* e = tapeOf(4, 9);  // 2 left: every fifth again
+  EXPECT_EQ(MarkTexts(e), (Texts{"5m"}));
+  EXPECT_EQ(bounds.inScene, 24);
+  SceneObject* none = tapeOf(5, 9);  // 1 left: every tenth, which is none of 9
+  EXPECT_EQ(MarkTexts(none), (Texts{}));
+  EXPECT_EQ(Labels(none), (Texts{"9.5 m", "9.5 m"}));
+
+  // A cancelled tape gives its marks back at once; so do cleared ones.
+  PressAt({6, 1, 0});
+  MoveTo({6, 1, 2.5f});
+  EXPECT_EQ(MarkTexts(editing()), (Texts{"2m"}));
+  EXPECT_EQ(bounds.inScene, 25);
+  Press(kCancel);
+  EXPECT_EQ(bounds.inScene, 24);
+  tool().ClearTapes();
+  EXPECT_EQ(bounds.inScene, 0);
+  SceneObject* again = tapeOf(0, 9);
+  EXPECT_EQ(MarkTexts(again).size(), 9u);
+}
+
 // --- snapping ---
 
 class TapeSnapTest : public LengthScene {};

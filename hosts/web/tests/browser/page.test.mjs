@@ -2,11 +2,28 @@
 // keeps its preferences in localStorage across reloads, surviving a damaged entry.
 import assert from 'node:assert/strict';
 import { after, describe, test } from 'node:test';
-import { dump, enterAR, openPage, pixelDifference, pixelStats, screenshot, shutdown, artifact } from './harness.mjs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { SIM, dump, enterAR, openPage, pixelDifference, pixelStats, play, screenshot, shutdown, artifact } from './harness.mjs';
 
 after(shutdown);
 
 const STORE_KEY = 'handspan.store';
+
+// Why the simulator could not read a store file holding `text`, as its warning says.
+function simStoreFault(text) {
+  const dir = mkdtempSync(join(tmpdir(), 'handspan-store-'));
+  try {
+    writeFileSync(join(dir, 'script.json'), '{"events": []}');
+    writeFileSync(join(dir, 'store.json'), text);
+    const r = spawnSync(SIM, ['run', join(dir, 'script.json'), '--store', join(dir, 'store.json')], { encoding: 'utf8' });
+    return /could not be read \((.*)\); it was kept/.exec(r.stderr)?.[1];
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 function assertClean(problems) {
   assert.deepEqual(problems.errors, [], 'console errors');
@@ -100,6 +117,57 @@ describe('the preferences', () => {
       assert.match(p.problems.warnings[0], /could not be read.*handspan\.store\.unreadable-1/);
       assertClean(p.problems);
       await screenshot(p.page, 'page-damaged-store');
+    } finally {
+      await p.close();
+    }
+  });
+
+  // A second copy of 3 MB does not fit beside the first in the page's quota: the text is moved,
+  // and the saves that follow leave it where it was moved.
+  test('a damaged entry of 3 MB is moved aside within the quota and outlives the saves', async () => {
+    const damaged = `{"values": {"notes": {"type": "string", "value": "${'x'.repeat(3 * 1024 * 1024)}"}`;
+    const p = await openPage({ store: damaged });
+    try {
+      const aside = `${STORE_KEY}.unreadable-1`;
+      const keptAside = (text) => p.page.evaluate(([k, t]) => localStorage.getItem(k) === t, [aside, text]);
+      assert.equal(await keptAside(damaged), true, 'moved aside');
+      assert.equal(p.problems.warnings.length, 1, `warnings: ${JSON.stringify(p.problems.warnings)}`);
+      assert.match(p.problems.warnings[0], /could not be read.*they were kept as "handspan\.store\.unreadable-1"/);
+      // A change the app saves, and a reload (which saves as the page goes), keep it.
+      assert.equal(await p.page.evaluate(() => window.handspan.call('Settings.SetPlayMusic', [false])), '');
+      assert.equal(await p.page.evaluate(() => window.handspan.shell.app.save()), '');
+      await p.reload();
+      assert.equal(await keptAside(damaged), true, 'still there after the saves');
+      assert.equal((await dump(p.page)).settings.playMusic, false, 'the app saved beside it');
+      assertClean(p.problems);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('a NUL after the stored JSON is refused as the simulator refuses it', async () => {
+    const damaged = '{"values": {}}\u0000';
+    const p = await openPage({ store: damaged });
+    try {
+      const fault = simStoreFault(damaged);
+      assert.ok(fault, 'the simulator refuses it');
+      assert.equal(p.problems.warnings.length, 1, `warnings: ${JSON.stringify(p.problems.warnings)}`);
+      assert.ok(p.problems.warnings[0].includes(`could not be read (${fault}); they were kept`), p.problems.warnings[0]);
+      assert.equal(await p.page.evaluate((k) => localStorage.getItem(k), `${STORE_KEY}.unreadable-1`), damaged);
+      assertClean(p.problems);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('the bounds of a session in the page', () => {
+  test("a script whose dumps would pass the report's cap is refused before it plays", async () => {
+    const p = await openPage();
+    try {
+      const events = Array.from({ length: 5000 }, () => ({ at: 0.5, dump: 'd' }));
+      await assert.rejects(play(p.page, { events }), /events\[\d+\]\.dump: is dump \d+ of the script.*the report would pass its cap of 256 MiB/);
+      assertClean(p.problems);
     } finally {
       await p.close();
     }
