@@ -30,7 +30,7 @@ test-browser: build web
 	@tools/install-web-deps.sh --browser
 	cd hosts/web && npx tsc --noEmit -p . && npx tsc --noEmit -p tests/unit
 	node hosts/web/tests/unit/run.mjs
-	node --test hosts/web/tests/server/
+	node --test hosts/web/tests/node/
 	node --test --test-concurrency=1 hosts/web/tests/browser/
 
 deps:

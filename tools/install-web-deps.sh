@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the browser host needs, when any of it is missing: Debian's Emscripten (with
 # node-acorn), Node.js and npm, the DejaVu font served with the page, openssl for the LAN
-# certificate, espeak-ng and sox for the sounds, and with --browser Debian's chromium for the
-# browser tests. Then the npm packages of hosts/web, from its lock file. Quiet when everything is
-# there.
+# certificate, espeak-ng, sox and opus-tools for the sounds, and with --browser Debian's chromium
+# for the browser tests. Then the npm packages of hosts/web, from its lock file. Quiet when
+# everything is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(emscripten node-acorn nodejs fonts-dejavu-core openssl espeak-ng sox)
+packages=(emscripten node-acorn nodejs fonts-dejavu-core openssl espeak-ng sox opus-tools)
 [ "${1:-}" = "--browser" ] && packages+=(chromium)
 command -v npm >/dev/null || packages+=(npm)
 tools/install-deps.sh "${packages[@]}"
