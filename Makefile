@@ -95,6 +95,7 @@ do-test-native: tests-build asan-build
 do-test-browser: sim-build do-web
 	cd hosts/web && npx tsc --noEmit -p . && npx tsc --noEmit -p tests/unit
 	node hosts/web/tests/unit/run.mjs
+	node --test hosts/web/tests/node/
 	node --test --test-concurrency=1 hosts/web/tests/browser/
 
 do-bench: bench-build

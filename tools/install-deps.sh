@@ -22,7 +22,7 @@ declare -A lists=(
   [sim]="cmake ninja-build g++ nlohmann-json3-dev"
   [test]="libgtest-dev libgmock-dev locales"
   [bench]="libbenchmark-dev"
-  [web]="emscripten node-acorn nodejs fonts-dejavu-core openssl espeak-ng sox nlohmann-json3-dev"
+  [web]="emscripten node-acorn nodejs fonts-dejavu-core openssl espeak-ng sox opus-tools nlohmann-json3-dev"
   [browser]="chromium"
   [fuzz]="clang-14 libfuzzer-14-dev"
 )

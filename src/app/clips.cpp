@@ -7,36 +7,36 @@ const std::vector<ClipSpec>& Clips() {
       {ClipKind::Voice, "tutorial-0-offer", "Welcome to Handspan",
        "Would you like a short tour of the tools? Press Start tour to begin, or Skip tour to "
        "start measuring right away.",
-       8.0f, "a button: Start tour or Skip tour"},
+       7.0f, "a button: Start tour or Skip tour"},
       {ClipKind::Voice, "tutorial-1-skipped", "Tour skipped",
        "The tour is skipped, and every tool is ready. Turn the wrist of your menu hand to open "
        "the menu and choose what to measure.",
-       8.5f, ""},
+       7.4f, ""},
       {ClipKind::Voice, "tutorial-2-menu-hand", "Your menu hand",
        "The menu rides on your other hand. Turn that wrist, palm up, to open it. Choose the hand "
        "you measure with, then press Continue on this panel.",
-       10.0f, "the Continue button"},
+       9.3f, "the Continue button"},
       {ClipKind::Voice, "tutorial-3-tape", "Measure a length",
        "Hold your measuring hand where a length begins and pull the trigger. A tape stretches "
        "from there to your hand.",
-       7.5f, "the trigger"},
+       6.7f, "the trigger"},
       {ClipKind::Voice, "tutorial-4-fix", "Fix the tape",
        "Move your hand to where the length ends and pull the trigger again. The tape stays in "
        "the room, showing its length.",
-       8.0f, "the trigger"},
+       7.1f, "the trigger"},
       {ClipKind::Voice, "tutorial-5-area-tool", "The area tool",
        "The area tool is on now. Hold your hand on the first corner of a surface and pull the "
        "trigger.",
-       7.0f, "the trigger"},
+       5.8f, "the trigger"},
       {ClipKind::Voice, "tutorial-6-area-points", "Add the corners",
        "Move to each next corner and press the grip to add it. Add at least two corners, then "
        "pull the trigger to close the area.",
-       8.5f, "two grip presses, then the trigger"},
+       7.6f, "two grip presses, then the trigger"},
       {ClipKind::Voice, "tutorial-7-end", "Well done",
        "That is the whole tour. Open the menu to choose tapes, chains, areas or angles, and "
        "remember that every measurement is an estimate. Press Done to close this panel.",
-       11.0f, ""},
-      {ClipKind::Music, "Measured Steps", "", "slow chords in C major, 80 beats a minute", 96.0f,
+       10.6f, ""},
+      {ClipKind::Music, "Measured Steps", "", "slow chords in C major over a soft beat, 80 beats a minute", 96.0f,
        ""},
       {ClipKind::Music, "Chalk Lines", "", "a plucked line over a low drone in A minor", 118.0f,
        ""},

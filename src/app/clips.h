@@ -3,8 +3,9 @@
 //
 // The scene builds its clips, its tutorial sections and its track list from this table, and a
 // build script that makes the sound files reads it through `handspan-sim clips` (one JSON object
-// a line: kind, name, text, length). A voice clip says its section's text; the sound made for
-// it must not be longer than its length, which is how long its step plays it.
+// a line: kind, name, text, length). A voice clip says its section's text; its length, which is
+// how long its step plays it, is the spoken text plus a pause of at most 0.4 s (the build measures
+// the speech and fails when the two part). A track's text says what it sounds like.
 #pragma once
 
 #include <vector>

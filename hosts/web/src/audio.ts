@@ -3,7 +3,8 @@
 // A player's description tells its clip, loop, volume, state ("stopped", "playing", "paused")
 // and how often it was started (`plays`). A new play starts the clip from its beginning; a
 // pause keeps the position; a stop ends it. Clips are made here (the tick) or loaded from the
-// page's sound folder, whose listing (sounds/index.json) maps clip names to files.
+// page's sound folder, whose listing (sounds/index.json) maps clip names to files (Ogg Opus, which
+// the browsers with WebXR decode; one it cannot load or decode is silent, and said so once).
 //
 // What is heard leads: every frame the app is told how far each sounding clip has got, so a
 // clip that started late (sound not yet allowed, a slow load) keeps the app's idea of it, such
@@ -33,6 +34,7 @@ export class AudioOut {
   private readonly buffers = new Map<string, AudioBuffer | null>();
   private readonly players = new Map<string, PlayerState>();
   private listing: Record<string, string> = {};
+  private warned = false;
 
   constructor(private readonly soundsUrl: URL) {}
 
@@ -65,10 +67,19 @@ export class AudioOut {
     let b: AudioBuffer | null = null;
     const file = this.listing[clip];
     if (file) {
+      let why = '';
       try {
         const r = await fetch(new URL(file, this.soundsUrl));
         if (r.ok) b = await ctx.decodeAudioData(await r.arrayBuffer());
-      } catch { b = null; }
+        else why = `HTTP ${r.status}`;
+      } catch (e) {
+        b = null;
+        why = e instanceof Error ? e.message : String(e);
+      }
+      if (!b && !this.warned) {
+        this.warned = true;
+        console.warn(`Handspan: the sound ${file} could not be played (${why}); its clip stays silent.`);
+      }
     }
     if (!b && clip === 'tick') b = AudioOut.tick(ctx);
     this.buffers.set(clip, b);

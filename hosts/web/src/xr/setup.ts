@@ -4,9 +4,10 @@
 // the three.js renderer with the 'local-floor' reference space.
 //
 // The emulator, its room and its UI are loaded only when needed (dynamic imports), so a headset's
-// browser does not download them. The room module is the package's ES build, which imports the
-// room captures from the package itself (its UMD build fetches them from a CDN instead); the
-// page serves everything from its own origin.
+// browser does not download them; the room's capture, the largest of them, only when the emulated
+// session starts. The room module is the package's ES build, which imports the room captures from
+// the package itself (its UMD build fetches them from a CDN instead); the page serves everything
+// from its own origin.
 
 import type * as THREE from 'three';
 import type { XRDevice } from 'iwer';
@@ -53,6 +54,8 @@ export async function setupXR(renderer: THREE.WebGLRenderer, page: XRPage): Prom
   const native = await nativeImmersiveAR();
   let device: XRDevice | null = null;
   let cameraView: CameraView;
+  // What a session waits for before it shows: on the emulated headset, its room.
+  let prepare: () => Promise<void> = () => Promise.resolve();
   if (native) {
     cameraView = createFixedCameraView(page.status);
   } else {
@@ -60,6 +63,12 @@ export async function setupXR(renderer: THREE.WebGLRenderer, page: XRPage): Prom
     device = emulated.device;
     cameraView = createEmulatedCameraView(emulated.room.environmentCanvas);
     page.status(EMULATED_STATUS);
+    let loading: Promise<void> | null = null;
+    prepare = () => (loading ??= emulated.room.loadDefaultEnvironment(EMULATED_ROOM).catch((err: unknown) => {
+      // The session goes on in an empty room; a later session tries again.
+      loading = null;
+      page.status(`The emulated room could not be loaded (${err instanceof Error ? err.message : String(err)}); the camera view shows an empty room.`);
+    }));
   }
 
   renderer.xr.enabled = true;
@@ -92,8 +101,10 @@ export async function setupXR(renderer: THREE.WebGLRenderer, page: XRPage): Prom
     button.disabled = true;
     // requestSession is called before any await, so a click's user activation still holds.
     const requested = xr.requestSession('immersive-ar', SESSION_INIT);
+    const prepared = prepare();
     starting = (async () => {
       const s = await requested;
+      await prepared;
       try {
         await renderer.xr.setSession(s);
       } catch (err) {
@@ -166,6 +177,5 @@ async function installEmulatedHeadset(): Promise<{ device: XRDevice; room: Synth
   // What shows through where the styled camera view is transparent: black, as in a headset.
   device.canvasContainer.style.background = '#000';
   const room = device.sem as unknown as SyntheticEnvironmentModule;
-  await room.loadDefaultEnvironment(EMULATED_ROOM);
   return { device, room };
 }

@@ -12,7 +12,7 @@ import { SITE, artifact, dump, enterAR, openPage, play, settled, shutdown, sound
 
 // Times in the app's clock (seconds from the start of the session).
 const DISCLAIMER_SHOWN = 2.5;   // it fades in over its first 2 s
-const OFFER_SHOWN = 12.5;       // the offer starts at 10 s, its buttons fade in over 2 s; its voice runs 8 s
+const OFFER_SHOWN = 12.5;       // the offer starts at 10 s, its buttons fade in over 2 s; its voice runs 7 s
 
 const OFFER_CLIP = 'tutorial-0-offer';
 const SOUND_NOTE = 'Sound starts with your first click, tap or key.';
