@@ -57,6 +57,8 @@ std::unique_ptr<App> BuildApp(Engine& engine);
 
 // What the user sees: every tape, chain, area and angle with what its labels show.
 Value MeasurementsView(const App& app);
+// The room's surfaces: [{"id", "kind" ("plane" or "mesh"), "label" (null when none)}...].
+Value RoomView(const Room& room);
 // Every option of the settings hub by its name.
 Value SettingsView(const App& app);
 // The first run as the user sees it: {"notices": {"headset", "disclaimer", "connectionWarning",
@@ -65,7 +67,7 @@ Value SettingsView(const App& app);
 // "nextStepEnabled", "areaPoints"}, "music" {"text", "playing", "track"}}.
 Value FirstRunView(const App& app);
 // The scene at this frame as the simulator's reports and the browser's test hook show it:
-// {"label", "frame", "time", "measurements", "settings", "firstRun", "components" (the system's), "objects"
+// {"label", "frame", "time", "measurements", "settings", "firstRun", "room", "components" (the system's), "objects"
 // (every object's description), "audio", "passthrough", "store", "log" (the lines written since
 // the last dump)}.
 Value DumpView(const App& app, const std::string& label);
