@@ -21,6 +21,8 @@ class MenuScript;
 class MusicPlayer;
 class PanelGroup;
 class Tutorial;
+class SurfaceTipsSwitch;
+class RoomPlanesView;
 
 struct App {
   explicit App(Engine& e) : engine(&e), bindings(e.bindings()) {}
@@ -35,6 +37,8 @@ struct App {
   Ref<MenuScript> menu;
   Ref<Tutorial> tutorial;
   Ref<MusicPlayer> music;
+  Ref<SurfaceTipsSwitch> surfaceTips;  // the settings page's switch of tips on surfaces
+  Ref<RoomPlanesView> roomPlanes;      // the room's planes, shown faintly from the debug panel
   // The panel groups of the first run's panels, which their faders fade.
   struct Notices {
     Ref<PanelGroup> headset, disclaimer, connectionWarning, tutorial, playTutorial;

@@ -84,8 +84,6 @@ class PageStore : public hs::PrefStore {
   }
 };
 
-hs::Pose PoseAt(const float* f) { return {{f[0], f[1], f[2]}, hs::Quat(f[3], f[4], f[5], f[6])}; }
-
 void AppendList(const char* name, const std::string& items, bool first, std::string& out) {
   if (!first) out += ',';
   out += '"';

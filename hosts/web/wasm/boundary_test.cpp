@@ -95,6 +95,10 @@ hs::Value EventValue(const hs::SessionEvent& ev) {
 
 using namespace hs::web;
 
+namespace {
+std::optional<hs::RoomContents> g_sessionRoom;  // the room of the script hs_session read last
+}  // namespace
+
 extern "C" {
 
 // The scene at this frame in the simulator's dump shape, as JSON text.
@@ -139,7 +143,8 @@ EMSCRIPTEN_KEEPALIVE const char* hs_call(const char* name, const char* argsJson)
 }
 
 // Reads and checks a session script as the simulator does. Returns {"frameRate", "until",
-// "device", "events": [...]} with every event in time order, or {"error": message}.
+// "room" (whether the script gives one), "device", "events": [...]} with every event in time
+// order, or {"error": message}.
 EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   hs::JsonFault fault;
   std::optional<nlohmann::json> parsed = hs::ReadStrictJson(text ? text : "", &fault);
@@ -150,8 +155,10 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   std::optional<hs::Session> s =
       hs::ParseSession(*parsed, "", LiveRegistryCheck(), &err, LiveControlsCheck());
   if (!s) return ErrorText(err.Message());
+  g_sessionRoom = std::move(s->room);
   hs::Value v = hs::Value::Object();
   v.Set("frameRate", hs::Value::Number(s->frameRate));
+  v.Set("room", hs::Value::Bool(g_sessionRoom.has_value()));
   v.Set("until", hs::Value::Number(s->EffectiveUntil()));
   hs::Value device = hs::Value::Object();
   using N = hs::DeviceFacts::Network;
@@ -175,6 +182,12 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   v.Set("events", std::move(events));
   g_text = hs::ToJsonText(v);
   return g_text.c_str();
+}
+
+// Puts the room of the script hs_session read last in place of what the headset reports (a
+// script without a room changes nothing).
+EMSCRIPTEN_KEEPALIVE void hs_session_room() {
+  if (g_host && g_sessionRoom) g_host->engine.room().Replace(*g_sessionRoom);
 }
 
 // Applies a session script's device facts (as hs_session returned them) to the scene.

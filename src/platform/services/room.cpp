@@ -39,11 +39,13 @@ bool InsidePolygon(const std::vector<Vec2>& polygon, Vec2 p) {
   bool inside = false;
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
     const Vec2 a = polygon[i], b = polygon[j];
-    // On the edge: inside.
+    // On the edge: inside. (A closing point that repeats the first makes an edge of no length.)
     const Vec2 ab = b - a, ap = p - a;
+    const float len = ab.x * ab.x + ab.y * ab.y;
+    if (len == 0) continue;
     const float cross = ab.x * ap.y - ab.y * ap.x;
     const float dot = ab.x * ap.x + ab.y * ap.y;
-    if (cross == 0 && dot >= 0 && dot <= ab.x * ab.x + ab.y * ab.y) return true;
+    if (cross == 0 && dot >= 0 && dot <= len) return true;
     if ((a.y > p.y) != (b.y > p.y)) {
       const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
       if (p.x < x) inside = !inside;
@@ -253,8 +255,9 @@ std::optional<SurfaceHit> Room::Raycast(Vec3 origin, Vec3 direction, float maxDi
   uint32_t triangle;
   const float meshLimit = plane >= 0 ? planeT : maxDistance;
   if (bvh_.Raycast(origin, dir, meshLimit, &meshT, &triangle)) {
-    if (!(plane >= 0 && planeT <= meshT + planeMargin))
-      return MeshHit(triangle, origin + dir * meshT, -dir, meshT);
+    // How far the mesh's point lies from the plane behind it.
+    const float apart = plane >= 0 ? (planeT - meshT) * std::fabs(Dot(dir, planeCache_[plane].frame.normal)) : 0;
+    if (!(plane >= 0 && apart <= planeMargin)) return MeshHit(triangle, origin + dir * meshT, -dir, meshT);
   }
   if (plane >= 0) return PlaneHit(static_cast<size_t>(plane), planePoint, -dir, planeT);
   return std::nullopt;
@@ -318,6 +321,7 @@ std::vector<SurfaceEdge> Room::EdgesNear(Vec3 point, float radius) const {
     const std::vector<Vec2>& poly = planes_[i].polygon;
     const PlaneFrame& f = planeCache_[i].frame;
     for (size_t k = 0; k < poly.size(); ++k) {
+      if (poly[k] == poly[(k + 1) % poly.size()]) continue;
       const Vec3 a = f.ToWorld(poly[k]), b = f.ToWorld(poly[(k + 1) % poly.size()]);
       if ((ClosestPointOnSegment(point, a, b) - point).SqrMagnitude() <= r2)
         out.push_back({a, b, SurfaceKind::Plane, planes_[i].id});

@@ -87,9 +87,9 @@ class Room {
   uint64_t version() const { return version_; }
 
   // The nearest surface the ray from `origin` along `direction` meets within `maxDistance`.
-  // Planes are a room's clean faces and a mesh a scan of the same room: a plane that lies at most
-  // `planeMargin` behind the nearest mesh hit is taken instead of it (0: the nearest, whatever
-  // it is).
+  // Planes are a room's clean faces and a mesh is often a scan of the same faces: where the ray
+  // meets a mesh at a point no more than `planeMargin` from the plane it meets next (measured
+  // across the plane), the plane is taken instead (0: the nearest, whatever it is).
   std::optional<SurfaceHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                     float planeMargin = 0) const;
   // The point of any surface nearest to `point`, within `maxDistance`.

@@ -34,13 +34,20 @@ export interface XRPage {
   status: (text: string) => void;
 }
 
-/** What the session asks for. Hand tracking is optional so controllers-only devices still start. */
+/**
+ * What the session asks for. Hand tracking and the room's planes and meshes are optional, so a
+ * device without them still starts (and its room stays empty).
+ */
 export const SESSION_INIT: XRSessionInit = {
   requiredFeatures: ['local-floor'],
-  optionalFeatures: ['hand-tracking'],
+  optionalFeatures: ['hand-tracking', 'plane-detection', 'mesh-detection'],
 };
 
-/** The synthetic room shown as the emulated camera view (one of the package's captures). */
+/**
+ * The synthetic room shown as the emulated camera view (one of the package's captures); the
+ * page's `?room=NAME` picks another of them (living_room, meeting_room, music_room,
+ * office_large, office_small).
+ */
 export const EMULATED_ROOM = 'living_room';
 
 export const EMULATED_STATUS =
@@ -166,6 +173,10 @@ async function installEmulatedHeadset(): Promise<{ device: XRDevice; room: Synth
   // What shows through where the styled camera view is transparent: black, as in a headset.
   device.canvasContainer.style.background = '#000';
   const room = device.sem as unknown as SyntheticEnvironmentModule;
-  await room.loadDefaultEnvironment(EMULATED_ROOM);
+  const asked = new URLSearchParams(location.search).get('room');
+  await room.loadDefaultEnvironment(asked && /^[a-z_]+$/.test(asked) ? asked : EMULATED_ROOM).catch(() => {
+    console.warn(`Handspan: the emulated headset has no room "${asked}"; showing ${EMULATED_ROOM}`);
+    return room.loadDefaultEnvironment(EMULATED_ROOM);
+  });
   return { device, room };
 }
