@@ -531,7 +531,9 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   settings->rightRayLineVisual = r.rays[1];
   tutorial->settings = settings;
   app->settings = settings;
-  // The switch shows the option however it changes (the page, a binding call, a restored store).
+  // The switch shows the option however it changes (the page, a binding call), and as restored
+  // from the store when its page first shows.
+  room.surfaceTips->settings = settings;
   settings->tipsOnSurfacesUpdated.AddListener([sw = Ref<SurfaceTipsSwitch>(room.surfaceTips)] {
     if (SurfaceTipsSwitch* s = sw.get()) s->Refresh();
   });

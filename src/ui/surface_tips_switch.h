@@ -1,6 +1,6 @@
 // The settings page's switch of tips on surfaces: an on/off slider (positions 0 and 1), as the
 // menu's other switches, that sets `Settings.tipsOnSurfaces` and shows the option as it stands
-// (at start, and whenever the option changes by any way).
+// (when its page first shows, and whenever the option changes, by the page or otherwise).
 #pragma once
 
 #include "platform/core/component.h"

@@ -181,29 +181,23 @@ void Room::Build() const {
       normals[t] = Cross(c[1] - c[0], c[2] - c[0]).Normalized();
     }
     featureEdges_.resize(first + count, 0);
-    auto flag = [&](uint32_t t, int k) { featureEdges_[first + t] |= static_cast<uint8_t>(1u << k); };
     for (uint32_t t = 0; t < count; ++t) {
       for (int k = 0; k < 3; ++k) {
         uint64_t a = mesh.triangles[3 * t + k], b = mesh.triangles[3 * t + (k + 1) % 3];
         if (a > b) std::swap(a, b);
-        auto [it, fresh] = edges.try_emplace((a << 32) | b, Use{t, k, 0, 0, 0});
-        Use& u = it->second;
+        Use& u = edges.try_emplace((a << 32) | b, Use{t, k, 0, 0, 0}).first->second;
         if (++u.count == 2) {
           u.t2 = t;
           u.k2 = k;
-        } else if (u.count > 2) {
-          flag(t, k);
         }
-        (void)fresh;
       }
     }
+    // Each edge once, on its first triangle.
     for (const auto& [key, u] : edges) {
       (void)key;
       const bool crease = u.count != 2 || normals[u.t1].IsZero() || normals[u.t2].IsZero() ||
                           Dot(normals[u.t1], normals[u.t2]) < kCreaseCos;
-      if (!crease) continue;
-      flag(u.t1, u.k1);
-      if (u.count >= 2) flag(u.t2, u.k2);
+      if (crease) featureEdges_[first + u.t1] |= static_cast<uint8_t>(1u << u.k1);
     }
   }
   bvh_.Build(corners_);
