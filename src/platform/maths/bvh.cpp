@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 namespace hs {
@@ -40,17 +39,6 @@ float Enter(const Aabb& b, Vec3 origin, Vec3 inv, float maxT) {
 float Inverse(float d) { return d != 0 ? 1.0f / d : std::copysign(1e30f, d); }
 
 }  // namespace
-
-void Aabb::Grow(Vec3 p) {
-  min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
-  max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
-}
-
-void Aabb::Grow(const Aabb& b) {
-  if (b.Empty()) return;
-  Grow(b.min);
-  Grow(b.max);
-}
 
 float Aabb::HalfArea() const {
   if (Empty()) return 0;
@@ -129,18 +117,24 @@ void TriangleBvh::Build(const std::vector<Vec3>& corners) {
   Clear();
   const uint32_t n = static_cast<uint32_t>(corners.size() / 3);
   if (n == 0) return;
-  std::vector<Aabb> boxes(n);
-  std::vector<Vec3> centres(n);
+  // Each triangle's box and centre, kept in the order of the leaves as the splits sort them, so
+  // that every pass over a node's triangles reads memory in sequence.
+  struct Prim {
+    Aabb box;
+    Vec3 centre;
+    uint32_t index;
+  };
+  std::vector<Prim> prims(n);
   Aabb all;
   for (uint32_t i = 0; i < n; ++i) {
-    boxes[i].Grow(corners[3 * i]);
-    boxes[i].Grow(corners[3 * i + 1]);
-    boxes[i].Grow(corners[3 * i + 2]);
-    centres[i] = boxes[i].Centre();
-    all.Grow(boxes[i]);
+    Prim& p = prims[i];
+    p.box.Grow(corners[3 * i]);
+    p.box.Grow(corners[3 * i + 1]);
+    p.box.Grow(corners[3 * i + 2]);
+    p.centre = p.box.Centre();
+    p.index = i;
+    all.Grow(p.box);
   }
-  order_.resize(n);
-  std::iota(order_.begin(), order_.end(), 0u);
   nodes_.reserve(2 * static_cast<size_t>(n));
   nodes_.push_back({all, 0, n});
   // Depth-first, with the depth of each pending node.
@@ -150,78 +144,73 @@ void TriangleBvh::Build(const std::vector<Vec3>& corners) {
     pending.pop_back();
     const uint32_t first = nodes_[node].first, count = nodes_[node].count;
     if (count <= kLeafSize) continue;
+    Prim* const begin = prims.data() + first;
+    Prim* const end = begin + count;
     Aabb cb;
-    for (uint32_t i = first; i < first + count; ++i) cb.Grow(centres[order_[i]]);
+    for (const Prim* p = begin; p != end; ++p) cb.Grow(p->centre);
     const Vec3 extent = cb.max - cb.min;
-    int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
-    if (!(Axis(extent, axis) > 0)) continue;  // every centre at one point: one leaf
-    uint32_t mid = first;
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    const float lo = Axis(cb.min, axis), span = Axis(extent, axis);
+    if (!(span > 0)) continue;  // every centre at one point: one leaf
+    const float scale = static_cast<float>(kBins) / span;
+    auto bin = [&](const Prim& p) {
+      return std::min(kBins - 1, static_cast<int>((Axis(p.centre, axis) - lo) * scale));
+    };
+    Prim* mid = begin;
     bool split = false;
     if (depth < kSahDepth) {
-      // The cheapest of kBins − 1 planes on each axis.
+      // The cheapest of kBins − 1 planes across the widest spread of the centres.
+      Aabb binBox[kBins];
+      uint32_t binCount[kBins] = {};
+      for (const Prim* p = begin; p != end; ++p) {
+        const int b = bin(*p);
+        binBox[b].Grow(p->box);
+        ++binCount[b];
+      }
+      float rightArea[kBins];
+      uint32_t rightCount[kBins];
+      Aabb acc;
+      uint32_t c = 0;
+      for (int b = kBins - 1; b > 0; --b) {
+        acc.Grow(binBox[b]);
+        c += binCount[b];
+        rightArea[b] = acc.HalfArea();
+        rightCount[b] = c;
+      }
       float bestCost = nodes_[node].box.HalfArea() * static_cast<float>(count);
-      int bestAxis = -1, bestPlane = 0;
-      for (int a = 0; a < 3; ++a) {
-        const float lo = Axis(cb.min, a), span = Axis(extent, a);
-        if (!(span > 0)) continue;
-        Aabb binBox[kBins];
-        uint32_t binCount[kBins] = {};
-        const float scale = static_cast<float>(kBins) / span;
-        for (uint32_t i = first; i < first + count; ++i) {
-          const uint32_t t = order_[i];
-          int b = std::min(kBins - 1, static_cast<int>((Axis(centres[t], a) - lo) * scale));
-          binBox[b].Grow(boxes[t]);
-          ++binCount[b];
-        }
-        float rightArea[kBins];
-        uint32_t rightCount[kBins];
-        Aabb acc;
-        uint32_t c = 0;
-        for (int b = kBins - 1; b > 0; --b) {
-          acc.Grow(binBox[b]);
-          c += binCount[b];
-          rightArea[b] = acc.HalfArea();
-          rightCount[b] = c;
-        }
-        acc = Aabb();
-        c = 0;
-        for (int b = 0; b < kBins - 1; ++b) {
-          acc.Grow(binBox[b]);
-          c += binCount[b];
-          if (c == 0 || rightCount[b + 1] == 0) continue;
-          const float cost = acc.HalfArea() * static_cast<float>(c) +
-                             rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
-          if (cost < bestCost) {
-            bestCost = cost;
-            bestAxis = a;
-            bestPlane = b;
-          }
+      int bestPlane = -1;
+      acc = Aabb();
+      c = 0;
+      for (int b = 0; b < kBins - 1; ++b) {
+        acc.Grow(binBox[b]);
+        c += binCount[b];
+        if (c == 0 || rightCount[b + 1] == 0) continue;
+        const float cost = acc.HalfArea() * static_cast<float>(c) +
+                           rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
+        if (cost < bestCost) {
+          bestCost = cost;
+          bestPlane = b;
         }
       }
-      if (bestAxis >= 0) {
-        const float lo = Axis(cb.min, bestAxis), span = Axis(extent, bestAxis);
-        const float scale = static_cast<float>(kBins) / span;
-        auto it = std::partition(order_.begin() + first, order_.begin() + first + count,
-                                 [&](uint32_t t) {
-                                   int b = std::min(kBins - 1, static_cast<int>((Axis(centres[t], bestAxis) - lo) * scale));
-                                   return b <= bestPlane;
-                                 });
-        mid = static_cast<uint32_t>(it - order_.begin());
-        split = mid > first && mid < first + count;
+      if (bestPlane >= 0) {
+        mid = std::partition(begin, end, [&](const Prim& p) { return bin(p) <= bestPlane; });
+        split = mid != begin && mid != end;
       } else if (count <= 2 * kLeafSize) {
         continue;  // no split pays for itself: a leaf
       }
     }
     if (!split) {
-      // Halve the triangles along the widest axis of their centres.
-      mid = first + count / 2;
-      std::nth_element(order_.begin() + first, order_.begin() + mid, order_.begin() + first + count,
-                       [&](uint32_t p, uint32_t q) { return Axis(centres[p], axis) < Axis(centres[q], axis); });
+      // Halve the triangles along the widest spread of their centres.
+      mid = begin + count / 2;
+      std::nth_element(begin, mid, end, [&](const Prim& p, const Prim& q) {
+        return Axis(p.centre, axis) < Axis(q.centre, axis);
+      });
     }
     const uint32_t left = static_cast<uint32_t>(nodes_.size());
-    Node l{{}, first, mid - first}, r{{}, mid, first + count - mid};
-    for (uint32_t i = l.first; i < l.first + l.count; ++i) l.box.Grow(boxes[order_[i]]);
-    for (uint32_t i = r.first; i < r.first + r.count; ++i) r.box.Grow(boxes[order_[i]]);
+    const uint32_t leftCount = static_cast<uint32_t>(mid - begin);
+    Node l{{}, first, leftCount}, r{{}, first + leftCount, count - leftCount};
+    for (const Prim* p = begin; p != mid; ++p) l.box.Grow(p->box);
+    for (const Prim* p = mid; p != end; ++p) r.box.Grow(p->box);
     nodes_.push_back(l);
     nodes_.push_back(r);
     nodes_[node].first = left;
@@ -229,9 +218,12 @@ void TriangleBvh::Build(const std::vector<Vec3>& corners) {
     pending.push_back({left, depth + 1});
     pending.push_back({left + 1, depth + 1});
   }
+  order_.resize(n);
   corners_.resize(3 * static_cast<size_t>(n));
-  for (uint32_t i = 0; i < n; ++i)
-    for (int k = 0; k < 3; ++k) corners_[3 * i + k] = corners[3 * order_[i] + k];
+  for (uint32_t i = 0; i < n; ++i) {
+    order_[i] = prims[i].index;
+    for (int k = 0; k < 3; ++k) corners_[3 * i + k] = corners[3 * prims[i].index + k];
+  }
 }
 
 bool TriangleBvh::Raycast(Vec3 origin, Vec3 dir, float maxT, float* t, uint32_t* triangle) const {

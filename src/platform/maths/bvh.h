@@ -15,8 +15,22 @@ namespace hs {
 
 struct Aabb {
   Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
-  void Grow(Vec3 p);
-  void Grow(const Aabb& b);
+  void Grow(Vec3 p) {
+    if (p.x < min.x) min.x = p.x;
+    if (p.y < min.y) min.y = p.y;
+    if (p.z < min.z) min.z = p.z;
+    if (p.x > max.x) max.x = p.x;
+    if (p.y > max.y) max.y = p.y;
+    if (p.z > max.z) max.z = p.z;
+  }
+  void Grow(const Aabb& b) {
+    if (b.min.x < min.x) min.x = b.min.x;
+    if (b.min.y < min.y) min.y = b.min.y;
+    if (b.min.z < min.z) min.z = b.min.z;
+    if (b.max.x > max.x) max.x = b.max.x;
+    if (b.max.y > max.y) max.y = b.max.y;
+    if (b.max.z > max.z) max.z = b.max.z;
+  }
   bool Empty() const { return min.x > max.x; }
   Vec3 Centre() const { return (min + max) * 0.5f; }
   float HalfArea() const;
@@ -55,7 +69,6 @@ class TriangleBvh {
     uint32_t first = 0;  // a leaf's first entry in order_; an inner node's left child
     uint32_t count = 0;  // triangles in a leaf; 0 for an inner node (right child = first + 1)
   };
-  void Split(uint32_t node, std::vector<Aabb>& boxes, std::vector<Vec3>& centres);
 
   std::vector<Node> nodes_;
   std::vector<uint32_t> order_;  // triangle indices in leaf order
