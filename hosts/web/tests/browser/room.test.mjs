@@ -106,6 +106,27 @@ describe('the room on the emulated headset', () => {
     assert.deepEqual(p.problems.errors, []);
   });
 
+  test("a script's own room stands in for the headset's while it plays, and gives way after", async () => {
+    await roomText(p.page);
+    // Two walls 3 m apart, facing each other across x.
+    const wall = (id, x, turn) => ({ id, label: 'wall', position: [x, 1.5, 0], rotation: [0, 0, Math.sin(turn / 2), Math.cos(turn / 2)],
+      polygon: [[-1.5, -2], [1.5, -2], [1.5, 2], [-1.5, 2]] });
+    const room = { planes: [wall('west', -1.5, -Math.PI / 2), wall('east', 1.5, Math.PI / 2)] };
+    const script = {
+      room, prefs: PREFS, until: 0.8,
+      events: [
+        { at: 0.1, pose: { right: { position: [0, 1.4, 0] } } },
+        { at: 0.2, dump: 'in the script room' },
+      ],
+    };
+    const report = await play(p.page, script);
+    assert.deepEqual(report.dumps[0].room, [{ id: 'west', kind: 'plane', label: 'wall' }, { id: 'east', kind: 'plane', label: 'wall' }]);
+    await play(p.page, { until: 0.2, events: [] });
+    const text = await roomText(p.page);
+    assert.equal(text, readFileSync(ROOM_FILE, 'utf8'));
+    assert.deepEqual(p.problems.errors, []);
+  });
+
   test('a tape from wall to wall reads what the simulator reads in the exported room', async () => {
     await roomText(p.page);
     const room = JSON.parse(readFileSync(ROOM_FILE, 'utf8'));
