@@ -132,6 +132,7 @@ struct Script {
 // What one room's run measured, with what the planes say it should.
 struct Measured {
   json final;  // the final dump
+  json surfaces;  // the room file's surfaces as a dump lists them
   D3 wallA, wallB;  // where the tape from wall to wall should start and end
   D3 floor, ceiling;
   std::vector<D3> floorCorners;
@@ -165,6 +166,11 @@ class RoomScenario : public ::testing::TestWithParam<const char*> {
     Room room;
     room.Replace(*contents);
     const std::vector<Plane> planes = PlanesOf(file);
+    m.surfaces = json::array();
+    for (const char* kind : {"planes", "meshes"})
+      for (const json& sfc : file[kind])
+        m.surfaces.push_back({{"id", sfc["id"]}, {"kind", std::string(kind) == "planes" ? "plane" : "mesh"},
+                              {"label", sfc.contains("label") ? sfc["label"] : json()}});
     auto meets = [&](const Aim& a, const std::string& id) {
       std::optional<SurfaceHit> hit = room.Raycast(F(a.from), F(a.dir), 10, 0.05f);
       return hit && hit->id == id;
@@ -347,6 +353,7 @@ class RoomScenario : public ::testing::TestWithParam<const char*> {
 TEST_P(RoomScenario, ATapeFromWallToOppositeWallReadsTheDistanceBetweenThem) {
   const Measured& m = Run(GetParam());
   SCOPED_TRACE(m.note);
+  EXPECT_EQ(m.final["dumps"][0]["room"], m.surfaces);  // the dump lists the room's surfaces
   const json& tapes = m.final["dumps"][0]["measurements"]["tapes"];
   ASSERT_EQ(tapes.size(), 2u);
   EXPECT_LT(Apart(tapes[0]["start"], m.wallA), 1e-4);
