@@ -15,6 +15,7 @@
 
 #include "platform/maths/format.h"
 #include "common/json_value.h"
+#include "common/room_json.h"
 #include "common/store_text.h"
 #include "common/strict_json.h"
 
@@ -353,10 +354,37 @@ DeviceFacts Device(const json& v) {
   return d;
 }
 
+// The script's room: inline, or the path of a file that holds it.
+RoomContents RoomOf(const json& v, const std::string& scriptDir) {
+  std::string field, reason;
+  if (v.is_object()) {
+    std::optional<RoomContents> room = ParseRoom(v, &field, &reason);
+    if (!room) Fail(field.empty() ? "room" : "room." + field, reason);
+    return std::move(*room);
+  }
+  if (!v.is_string()) Fail("room", "must be a room (an object) or the path of a room file");
+  const std::string& given = v.get_ref<const std::string&>();
+  if (given.empty()) Fail("room", "must be a path");
+  std::filesystem::path path = given;
+  if (path.is_relative() && !scriptDir.empty()) path = std::filesystem::path(scriptDir) / path;
+  std::string text, why;
+  if (!ReadRegularFile(path.lexically_normal().string(), "the room file", &text, &why))
+    Fail("room", Printable(given) + ": " + why);
+  JsonFault fault;
+  std::optional<json> doc = ReadStrictJson(text, &fault);
+  if (!doc)
+    Fail("room", Printable(given) + ": " +
+                     (fault.field.empty() ? "invalid JSON: " + fault.reason : fault.field + ": " + fault.reason));
+  DismantleOnExit dismantle(*doc);
+  std::optional<RoomContents> room = ParseRoom(*doc, &field, &reason);
+  if (!room) Fail("room", Printable(given) + ": " + (field.empty() ? reason : field + ": " + reason));
+  return std::move(*room);
+}
+
 Session Parse(const json& script, const std::string& scriptDir, const BindingCheck& check,
               const ControlCheck& controls) {
   if (!script.is_object()) Fail("", "the script must be a JSON object");
-  CheckKeys(script, "", {"frameRate", "until", "store", "prefs", "device", "events"});
+  CheckKeys(script, "", {"frameRate", "until", "store", "prefs", "device", "room", "events"});
   Session s;
   if (auto it = script.find("frameRate"); it != script.end())
     s.frameRate = Number(*it, "frameRate");
@@ -375,6 +403,7 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
     if (!ParseStoreValues(*it, &s.prefs, &fault)) Fail("prefs", fault);
   }
   if (auto it = script.find("device"); it != script.end()) s.device = Device(*it);
+  if (auto it = script.find("room"); it != script.end()) s.room = RoomOf(*it, scriptDir);
   auto events = script.find("events");
   if (events == script.end()) Fail("events", "is required");
   if (!events->is_array()) Fail("events", "must be an array");
@@ -478,39 +507,50 @@ std::optional<Session> ParseSession(const json& script, const std::string& scrip
   }
 }
 
+bool ReadRegularFile(const std::string& path, const std::string& what, std::string* text,
+                     std::string* why) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = "cannot open " + what + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *why = "cannot read " + what + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *why = what + " is not a regular file";
+    return false;
+  }
+  text->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = "cannot read " + what + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text->append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
 std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
                                    SessionError* err, const ControlCheck& controls) {
   auto fail = [&](std::string field, std::string reason) {
     if (err) *err = {path, std::move(field), std::move(reason)};
     return std::nullopt;
   };
-  // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file is read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail("", std::string("cannot open the script: ") + std::strerror(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return fail("", std::string("cannot read the script: ") + std::strerror(e));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail("", "the script is not a regular file");
-  }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return fail("", std::string("cannot read the script: ") + std::strerror(e));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  std::string text, why;
+  if (!ReadRegularFile(path, "the script", &text, &why)) return fail("", why);
 
   JsonFault fault;
   std::optional<json> script = ReadStrictJson(text, &fault);

@@ -2,7 +2,7 @@
 //
 //   {"frameRate": 72, "until": 8.0, "store": "prefs.json",
 //    "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
-//    "device": {"network": "lan", "handedness": "right", ...},
+//    "device": {"network": "lan", "handedness": "right", ...}, "room": "rooms/living_room.json",
 //    "events": [{"at": 1.0, "press": ["right.trigger"]}, ...]}
 //
 // Loading checks everything before the run starts: a bad script is refused with the path of the
@@ -19,6 +19,7 @@
 
 #include "platform/maths/math.h"
 #include "platform/services/pref_store.h"
+#include "platform/services/room.h"
 
 namespace hs {
 
@@ -82,6 +83,9 @@ struct Session {
   // In the store file's form: {"tutorialComplete": {"type": "int", "value": 1}}.
   std::map<std::string, PrefValue> prefs;
   DeviceFacts device;
+  // The room the headset reports from the start ("room": inline, or a file of its own resolved
+  // against the script's directory, in the form of common/room_json.h); none: an empty room.
+  std::optional<RoomContents> room;
   std::vector<SessionEvent> events;  // by `at`; events at the same time in script order
 
   // `until`, or one second after the last event (1.0 without events).
@@ -139,7 +143,13 @@ std::string SizeText(size_t bytes);
 std::optional<Session> LoadSession(const std::string& path, const BindingCheck& check,
                                    SessionError* err, const ControlCheck& controls = {});
 
-// Checks an already parsed script; `scriptDir` resolves a relative store path (empty: as is).
+// Reads the whole of a regular file (a FIFO or a device is refused without waiting on it);
+// false with why not, naming the file as `what` ("the script": "cannot open the script: ...").
+bool ReadRegularFile(const std::string& path, const std::string& what, std::string* text,
+                     std::string* why);
+
+// Checks an already parsed script; `scriptDir` resolves a relative store or room path (empty: as
+// is).
 std::optional<Session> ParseSession(const nlohmann::json& script, const std::string& scriptDir,
                                     const BindingCheck& check, SessionError* err,
                                     const ControlCheck& controls = {});

@@ -125,6 +125,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     dev.log.Write(storeWarning);
   }
   ApplyDeviceFacts(s.device, engine);
+  if (s.room) engine.room().Replace(*s.room);
   Headset& headset = engine.headset();
 
   // The report file is made before the run, so that a report that cannot be written is known

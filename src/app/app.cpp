@@ -15,6 +15,7 @@
 #include "app/clips.h"
 #include "app/first_run.h"
 #include "app/hand_menu.h"
+#include "app/room_scene.h"
 #include "app/widgets.h"
 #include "audio/music_player.h"
 #include "passthrough/passthrough_check.h"
@@ -25,6 +26,8 @@
 #include "ui/controller_ui.h"
 #include "ui/hand_tracking.h"
 #include "ui/menu_script.h"
+#include "ui/room_planes_view.h"
+#include "ui/surface_tips_switch.h"
 #include "platform/drawing/visuals.h"
 #include "settings/settings.h"
 #include "tutorial/tutorial.h"
@@ -360,6 +363,8 @@ void AddBindings(App& app) {
   AddOperations(b, app.menu.get());
   AddOperations(b, app.tutorial.get());
   AddOperations(b, app.music.get());
+  AddOperations(b, app.surfaceTips.get());
+  AddOperations(b, app.roomPlanes.get());
 }
 
 std::shared_ptr<const AudioClip> ClipOf(const ClipSpec& c) {
@@ -438,6 +443,9 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   mp->controllerPointRight = rightSource;
   mp->measurePointLeft = app->leftTip;
   mp->measurePointRight = app->rightTip;
+  mp->rayLeft = r.pointers[0];
+  mp->rayRight = r.pointers[1];
+  mp->surfaceMarkTemplate = SurfaceMarkTemplate();
   app->measurePoints = mp;
 
   // Tools.
@@ -485,6 +493,9 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   ms->leftController = app->leftController;
   ms->rightController = app->rightController;
   app->menu = ms;
+  const RoomControls room = BuildRoomControls(e, menu);
+  app->surfaceTips = room.surfaceTips;
+  app->roomPlanes = room.planes;
   auto* handTracking = e.CreateObject("HandTracking")->AddComponent<HandTracking>();
   handTracking->handLeft = r.handModels[0];
   handTracking->handRight = r.handModels[1];
@@ -520,6 +531,12 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   settings->rightRayLineVisual = r.rays[1];
   tutorial->settings = settings;
   app->settings = settings;
+  // The switch shows the option however it changes (the page, a binding call), and as restored
+  // from the store when its page first shows.
+  room.surfaceTips->settings = settings;
+  settings->tipsOnSurfacesUpdated.AddListener([sw = Ref<SurfaceTipsSwitch>(room.surfaceTips)] {
+    if (SurfaceTipsSwitch* s = sw.get()) s->Refresh();
+  });
   // The menu rides on the hand that is not the dominant one.
   ms->followingRight = !settings->dominantHandRight();
   menu.canvas->SetLocalPose({0, 0, 0.12f}, MenuTurn(ms->followingRight));

@@ -21,6 +21,8 @@ class MenuScript;
 class MusicPlayer;
 class PanelGroup;
 class Tutorial;
+class SurfaceTipsSwitch;
+class RoomPlanesView;
 
 struct App {
   explicit App(Engine& e) : engine(&e), bindings(e.bindings()) {}
@@ -35,6 +37,8 @@ struct App {
   Ref<MenuScript> menu;
   Ref<Tutorial> tutorial;
   Ref<MusicPlayer> music;
+  Ref<SurfaceTipsSwitch> surfaceTips;  // the settings page's switch of tips on surfaces
+  Ref<RoomPlanesView> roomPlanes;      // the room's planes, shown faintly from the debug panel
   // The panel groups of the first run's panels, which their faders fade.
   struct Notices {
     Ref<PanelGroup> headset, disclaimer, connectionWarning, tutorial, playTutorial;
@@ -57,6 +61,8 @@ std::unique_ptr<App> BuildApp(Engine& engine);
 
 // What the user sees: every tape, chain, area and angle with what its labels show.
 Value MeasurementsView(const App& app);
+// The room's surfaces: [{"id", "kind" ("plane" or "mesh"), "label" (null when none)}...].
+Value RoomView(const Room& room);
 // Every option of the settings hub by its name.
 Value SettingsView(const App& app);
 // The first run as the user sees it: {"notices": {"headset", "disclaimer", "connectionWarning",
@@ -65,7 +71,7 @@ Value SettingsView(const App& app);
 // "nextStepEnabled", "areaPoints"}, "music" {"text", "playing", "track"}}.
 Value FirstRunView(const App& app);
 // The scene at this frame as the simulator's reports and the browser's test hook show it:
-// {"label", "frame", "time", "measurements", "settings", "firstRun", "components" (the system's), "objects"
+// {"label", "frame", "time", "measurements", "settings", "firstRun", "room", "components" (the system's), "objects"
 // (every object's description), "audio", "passthrough", "store", "log" (the lines written since
 // the last dump)}.
 Value DumpView(const App& app, const std::string& label);

@@ -146,6 +146,7 @@ Value DumpView(const App& app, const std::string& label) {
   d.Set("measurements", MeasurementsView(app));
   d.Set("settings", SettingsView(app));
   d.Set("firstRun", FirstRunView(app));
+  d.Set("room", RoomView(e.room()));
   Value components = Value::Array();
   Value objects = Value::Array();
   Value audio = Value::Array();
@@ -194,6 +195,20 @@ Value DumpView(const App& app, const std::string& label) {
   d.Set("store", std::move(store));
   d.Set("log", Value::Strings(e.device().log.TakeNew()));
   return d;
+}
+
+Value RoomView(const Room& room) {
+  Value list = Value::Array();
+  auto add = [&list](const std::string& id, const char* kind, const std::string& label) {
+    Value v = Value::Object();
+    v.Set("id", Value::String(id));
+    v.Set("kind", Value::String(kind));
+    v.Set("label", label.empty() ? Value::Null() : Value::String(label));
+    list.Push(std::move(v));
+  };
+  for (const RoomPlane& p : room.planes()) add(p.id, "plane", p.label);
+  for (const RoomMesh& m : room.meshes()) add(m.id, "mesh", m.label);
+  return list;
 }
 
 Value SettingsView(const App& app) {

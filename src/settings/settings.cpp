@@ -20,6 +20,9 @@ void Settings::Awake() {
   } else {
     CreateNewPrefs();
   }
+  // A stored choice of tips on surfaces holds from the start (without an event: nothing has
+  // changed for anyone listening).
+  if (store().HasKey("tipsOnSurfaces")) tipsOnSurfaces_ = store().GetInt("tipsOnSurfaces") != 0 ? 1 : 0;
   if (newTestSettingSpec)
     newTestSetting = Setting(store(), newTestSettingSpec->type, newTestSettingSpec->name,
                              newTestSettingSpec->defaultValue);
@@ -118,6 +121,12 @@ void Settings::SetSnapToGridUnitLength(const std::string& s) {
   snapToGridUnitLengthUpdated.Invoke();
 }
 
+void Settings::SetTipsOnSurfaces(int32_t on) {
+  tipsOnSurfaces_ = on != 0 ? 1 : 0;
+  store().SetInt("tipsOnSurfaces", tipsOnSurfaces_);
+  tipsOnSurfacesUpdated.Invoke();
+}
+
 // --- passthrough style ---
 
 void Settings::SetPassthroughContrast(float f) {
@@ -213,7 +222,8 @@ void Settings::Declare(ClassBuilder<Settings>& c) {
       .HS_FIELD(passthroughEdgeEnabled).HS_SETTER(SetPassthroughEdgeEnabled)
       .HS_FIELD(passthroughEdge)
       .HS_FIELD(passthroughGradient)
-      .HS_FIELD(yourBool);
+      .HS_FIELD(yourBool)
+      .HS_FIELD(tipsOnSurfaces).HS_SETTER(SetTipsOnSurfaces);
   c.HS_OP(ClearPrefs).HS_OP(HideTutorialMenu);
 }
 

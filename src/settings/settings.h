@@ -78,6 +78,9 @@ class Settings : public Component {
   Color passthroughEdge() const { return passthroughEdge_; }
   const std::array<Color, 2>& passthroughGradient() const { return passthroughGradient_; }
   bool yourBool() const { return yourBool_; }
+  // 1 while the dominant measuring tip stands where its controller's ray meets the room's
+  // surfaces, 0 (the default) while it stays at the controller.
+  int32_t tipsOnSurfaces() const { return tipsOnSurfaces_; }
 
   // --- persisting setters: option, store write, event ---
   void SetPlayMusic(bool b);
@@ -86,6 +89,9 @@ class Settings : public Component {
   void SetSnapToGrid(bool b);
   void SetSnapGridDistance(float distance);
   void SetSnapToGridUnitLength(const std::string& s);
+  // 0 or 1 (any other number counts as 1); stored under "tipsOnSurfaces" and restored at
+  // creation, raising tipsOnSurfacesUpdated.
+  void SetTipsOnSurfaces(int32_t on);
 
   // --- passthrough style: stored through the codec (which saves); getters read the store ---
   void SetPassthroughContrast(float f);
@@ -128,6 +134,7 @@ class Settings : public Component {
       playMusicUpdated, passthroughGradientUpdated, passthroughEdgeUpdated,
       passthroughEdgeEnabledUpdated, passthroughBrightnessUpdated, passthroughContrastUpdated,
       passthroughPosterizeUpdated;
+  ChangeEvent tipsOnSurfacesUpdated;
 
   // --- scene references ---
   Ref<OneDimension> oneD;
@@ -184,6 +191,7 @@ class Settings : public Component {
   std::array<Color, 2> passthroughGradient_{Color{0.125f, 0.019f, 0.035f, 1},
                                             Color{0.992f, 0.478f, 0.027f, 1}};
   bool yourBool_ = false;
+  int32_t tipsOnSurfaces_ = 0;
 };
 
 }  // namespace hs

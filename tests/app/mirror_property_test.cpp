@@ -134,7 +134,12 @@ void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, 
     if (t.kind == TutorialEvent::Kind::Step) ++seen["tutorial step"];
   });
   app->settings->startupEvents.AddListener([&](StartupStep) { ++seen["start-up step"]; });
-  const std::vector<ControlInfo> controls = ListControls(e);
+  std::vector<ControlInfo> controls = ListControls(e);
+  // The room's two switches (tips on surfaces, the debug panel's planes) change nothing in a scene
+  // without a room; they stay out of the draw, so that these sessions remain the ones they were.
+  std::erase_if(controls, [](const ControlInfo& c) {
+    return c.path == "HandMenu/Canvas/Settings/SurfaceTips" || c.path == "HandMenu/Canvas/Debug/ShowPlanes";
+  });
   std::optional<Mirror> everyFrame, now;  // `now` is opened at once, takes every seventh frame
   if (mirrors) {
     everyFrame.emplace(e);

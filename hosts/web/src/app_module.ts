@@ -49,7 +49,7 @@ export interface EmscriptenModule {
   _malloc(n: number): number;
   _free(p: number): void;
   _hs_create(store: number, length: number): number;
-  _hs_device(battery: number, name: number, network: number, separator: number): void;
+  _hs_device(battery: number, name: number, network: number, separator: number, development: number): void;
   _hs_input(): number;
   _hs_step(dt: number): void;
   _hs_changes(): number;
@@ -103,10 +103,11 @@ export class HandspanApp {
   }
 
   // Device facts; undefined leaves a fact as it is.
-  setDevice(facts: { battery?: number; name?: string; network?: Network; decimalSeparator?: string }): void {
+  setDevice(facts: { battery?: number; name?: string; network?: Network; decimalSeparator?: string; developmentBuild?: boolean }): void {
     const network = facts.network === undefined ? -1 : { none: 0, carrier: 1, lan: 2 }[facts.network];
+    const development = facts.developmentBuild === undefined ? -1 : facts.developmentBuild ? 1 : 0;
     this.withTexts([facts.name ?? null, facts.decimalSeparator ?? null], ([name, sep]) =>
-      this.m._hs_device(facts.battery ?? -1, name, network, sep));
+      this.m._hs_device(facts.battery ?? -1, name, network, sep, development));
   }
 
   private input(): Float32Array { return new Float32Array(this.m.HEAPF32.buffer, this.m._hs_input(), INPUT_FLOATS); }

@@ -9,6 +9,7 @@ interface TestModule extends EmscriptenModule {
   _hs_call(name: number, args: number): number;
   _hs_session(text: number, length: number): number;
   _hs_session_device(text: number): void;
+  _hs_session_room(): void;
   _hs_aim(path: number, withHand: number, slide: number, value: number): number;
   _hs_missed(path: number, hand: number): number;
   _hs_pick(path: number, r: number, g: number, b: number, a: number): number;
@@ -39,6 +40,8 @@ export class AppTestCalls {
   applySessionDevice(device: SessionScript['device']): void {
     this.app.withTexts([JSON.stringify(device)], ([p]) => this.m._hs_session_device(p));
   }
+  // The room of the script `session` read last takes the place of the headset's.
+  applySessionRoom(): void { this.m._hs_session_room(); }
   aim(path: string, withHand: string, slide: boolean, value: number): Aim | { error: string } {
     return this.app.withTexts([path, withHand], ([p, w]) =>
       JSON.parse(this.app.text(this.m._hs_aim(p, w, slide ? 1 : 0, value))));
@@ -73,6 +76,8 @@ export interface SessionEvent {
 export interface SessionScript {
   frameRate: number;
   until: number;
+  // Whether the script gives a room of its own.
+  room: boolean;
   device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
   // The store's values the script starts from, in the store's text ('' for none).
   prefs: string;

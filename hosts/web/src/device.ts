@@ -1,5 +1,6 @@
-// What the page can tell the app about the device: battery, name, reachability and the decimal
-// separator of the browser's language. Each fact is passed on when it changes.
+// What the page can tell the app about the device: battery, name, reachability, the decimal
+// separator of the browser's language, and whether it runs as a development build (the page's
+// `?dev`: the hand menu's debug panel shows). Each fact is passed on when it changes.
 import type { HandspanApp, Network } from './app_module';
 
 interface BatteryManager extends EventTarget { level: number; }
@@ -33,7 +34,8 @@ export function network(): Network {
 // built scene all of them again.
 export function watchDevice(app: HandspanApp): () => void {
   let battery: number | undefined;
-  const all = () => app.setDevice({ name: deviceName(), network: network(), decimalSeparator: decimalSeparator(), battery });
+  const developmentBuild = new URLSearchParams(location.search).has('dev');
+  const all = () => app.setDevice({ name: deviceName(), network: network(), decimalSeparator: decimalSeparator(), battery, developmentBuild });
   all();
   const update = () => app.setDevice({ network: network() });
   window.addEventListener('online', update);

@@ -11,6 +11,8 @@ export interface HandspanHook {
   device: unknown;
   play(session: string | object): Promise<PlayReport>;
   call(name: string, args?: unknown[]): string;
+  /** The room the app has, in the simulator's room form ({"planes", "meshes"}). */
+  room(): unknown;
   stats: Shell['stats'];
   shell: Shell;
 }
@@ -27,6 +29,7 @@ export function installHook(shell: Shell): void {
     device: shell.xr.device,
     play: (session) => playSession(shell, session),
     call: (name, args = []) => calls.call(name, args),
+    room: () => shell.room.contents(),
     stats: shell.stats,
     shell,
   };

@@ -14,7 +14,7 @@ const BUTTONS: [index: number, mask: number][] = [
 
 const IDENTITY: Pose = { position: [0, 0, 0], rotation: [0, 0, 0, 1] };
 
-function poseOf(t: XRRigidTransform): Pose {
+export function poseOf(t: XRRigidTransform): Pose {
   const p = t.position, o = t.orientation;
   return { position: [p.x, p.y, p.z], rotation: [o.x, o.y, o.z, o.w] };
 }

@@ -8,6 +8,7 @@ import { watchDevice } from './device';
 import { XRInput } from './input';
 import { Mirror } from './mirror';
 import type { ChangeSet } from './mirror/types';
+import { AppRoom, RoomFeed } from './room';
 import { PageStore } from './store';
 import { setupXR, type PassthroughStyle, type XRHost } from './xr/setup';
 
@@ -32,6 +33,9 @@ export class Shell {
   readonly stats = new FrameStats();
   private readonly hooks = new Set<FrameHook>();
   private readonly input = new XRInput();
+  // The planes and meshes the headset reports, passed to the app when they change.
+  readonly roomFeed = new RoomFeed();
+  readonly room: AppRoom;
   private lastTime: number | null = null;
   private passthrough = '';
 
@@ -43,6 +47,7 @@ export class Shell {
     readonly xr: XRHost,
     private readonly tellDevice: () => void,
   ) {
+    this.room = new AppRoom(app);
     this.scene.add(mirror.root);
     this.scene.add(new THREE.HemisphereLight(0xffffff, 0x444444, 2.5));
     const sun = new THREE.DirectionalLight(0xffffff, 1.5);
@@ -62,6 +67,7 @@ export class Shell {
     this.audio.clear();
     this.passthrough = '';
     const fault = this.app.create(storeText);
+    this.roomFeed.reset();  // the new scene's room is empty until the headset's is passed again
     this.tellDevice();
     this.take(this.app.changes());
     this.mirror.update();
@@ -100,7 +106,10 @@ export class Shell {
     const dt = this.lastTime === null ? 1 / 72 : Math.min(Math.max((time - this.lastTime) / 1000, 0), 1);
     this.lastTime = time;
     const space = this.renderer.xr.getReferenceSpace();
-    if (space) this.input.read(this.app, frame, space);
+    if (space) {
+      this.input.read(this.app, frame, space);
+      this.roomFeed.read(this.room, frame, space);
+    }
     this.audio.report((id, elapsed) => this.app.audioElapsed(id, elapsed));
     for (const h of this.hooks) h('before', dt);
     const t0 = performance.now();

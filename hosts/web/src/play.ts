@@ -142,6 +142,10 @@ export function playSession(shell: Shell, session: string | object): Promise<Pla
       if (why) throw new Error(`the script's prefs could not be read: ${why}`);
     }
     testCalls(shell.app).applySessionDevice(script.device);
+    // A script's room stands in for the headset's while it plays, as in the simulator; a script
+    // without one measures in the room the headset reports.
+    shell.roomFeed.suspend(script.room, shell.room);
+    if (script.room) testCalls(shell.app).applySessionRoom();
     const start = played && !script.prefs ? currentPoses(shell) : RESTING;
     played = true;
     return await new Player(shell, script, emulatedControls(device), start).run();

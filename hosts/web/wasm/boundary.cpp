@@ -84,8 +84,6 @@ class PageStore : public hs::PrefStore {
   }
 };
 
-hs::Pose PoseAt(const float* f) { return {{f[0], f[1], f[2]}, hs::Quat(f[3], f[4], f[5], f[6])}; }
-
 void AppendList(const char* name, const std::string& items, bool first, std::string& out) {
   if (!first) out += ',';
   out += '"';
@@ -139,10 +137,11 @@ EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText, size_t length)
 }
 
 // The device facts the page knows: battery level (0..1, negative: unknown, left as it is), the
-// device's name (null: left), reachability (0 none, 1 carrier, 2 local network; negative: left)
-// and the decimal separator (null or empty: left).
+// device's name (null: left), reachability (0 none, 1 carrier, 2 local network; negative: left),
+// the decimal separator (null or empty: left) and whether this is a development build (0 or 1;
+// negative: left).
 EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, int network,
-                                    const char* separator) {
+                                    const char* separator, int development) {
   if (!g_host) return;
   hs::Device& d = g_host->engine.device();
   if (battery >= 0 && battery <= 1) d.batteryLevel = static_cast<float>(battery);
@@ -151,6 +150,7 @@ EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, int networ
   if (network == 1) d.network = hs::NetworkReachability::ViaCarrier;
   if (network == 2) d.network = hs::NetworkReachability::ViaLocalAreaNetwork;
   if (separator && *separator) d.decimalSeparator = separator;
+  if (development >= 0) d.developmentBuild = development != 0;
 }
 
 // Makes every write so far durable, as the platform does when the app goes to the background or

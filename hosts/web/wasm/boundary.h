@@ -31,6 +31,9 @@ struct Host {
 extern Host* g_host;
 extern std::string g_text;  // the text returned by the calls that do not need a scene
 
+// A pose of 7 floats (position, rotation) in the app's frame.
+inline Pose PoseAt(const float* f) { return {{f[0], f[1], f[2]}, Quat(f[3], f[4], f[5], f[6])}; }
+
 // {"error": why}, in g_text.
 const char* ErrorText(const std::string& why);
 

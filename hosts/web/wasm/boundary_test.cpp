@@ -96,6 +96,10 @@ hs::Value EventValue(const hs::SessionEvent& ev) {
 
 using namespace hs::web;
 
+namespace {
+std::optional<hs::RoomContents> g_sessionRoom;  // the room of the script hs_session read last
+}  // namespace
+
 extern "C" {
 
 // The scene at this frame in the simulator's dump shape, as JSON text.
@@ -141,8 +145,8 @@ EMSCRIPTEN_KEEPALIVE const char* hs_call(const char* name, const char* argsJson)
 
 // Reads and checks a session script, `length` bytes at `text`, as the simulator does, against
 // the live scene (its dumps too: the report's cap holds in the page). Returns {"frameRate",
-// "until", "device", "prefs", "maxReportBytes", "events": [...]} with every event in time order,
-// or {"error": message}.
+// "until", "room" (whether the script gives one), "device", "prefs", "maxReportBytes",
+// "events": [...]} with every event in time order, or {"error": message}.
 EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
   hs::JsonFault fault;
   std::optional<nlohmann::json> parsed =
@@ -159,8 +163,10 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
     if (std::optional<hs::SessionError> big = hs::CheckReportSize(*s, dumpBytes))
       return ErrorText(big->Message());
   }
+  g_sessionRoom = std::move(s->room);
   hs::Value v = hs::Value::Object();
   v.Set("frameRate", hs::Value::Number(s->frameRate));
+  v.Set("room", hs::Value::Bool(g_sessionRoom.has_value()));
   v.Set("until", hs::Value::Number(s->EffectiveUntil()));
   hs::Value device = hs::Value::Object();
   using N = hs::DeviceFacts::Network;
@@ -185,6 +191,12 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
   v.Set("events", std::move(events));
   g_text = hs::ToJsonText(v);
   return g_text.c_str();
+}
+
+// Puts the room of the script hs_session read last in place of what the headset reports (a
+// script without a room changes nothing).
+EMSCRIPTEN_KEEPALIVE void hs_session_room() {
+  if (g_host && g_sessionRoom) g_host->engine.room().Replace(*g_sessionRoom);
 }
 
 // Applies a session script's device facts (as hs_session returned them) to the scene.

@@ -27,6 +27,7 @@
 #include "platform/services/headset.h"
 #include "platform/core/journal.h"
 #include "platform/services/pref_store.h"
+#include "platform/services/room.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/sequence.h"
 #include "platform/core/template.h"
@@ -53,6 +54,9 @@ class Engine {
   PrefStore& Store() { return *store_; }
   Device& device() { return device_; }
   Headset& headset() { return headset_; }
+  // What the headset knows of the room (empty when it reports nothing).
+  Room& room() { return room_; }
+  const Room& room() const { return room_; }
   // Uniform random integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
   int RandomRange(int minInclusive, int maxExclusive);
   void SeedRandom(uint32_t seed) { rng_.seed(seed); }
@@ -179,6 +183,7 @@ class Engine {
   std::unique_ptr<PrefStore> store_;
   Device device_;
   Headset headset_;
+  Room room_;
   std::mt19937 rng_{12345};
 
   ChildList roots_;

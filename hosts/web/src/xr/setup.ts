@@ -35,13 +35,20 @@ export interface XRPage {
   status: (text: string) => void;
 }
 
-/** What the session asks for. Hand tracking is optional so controllers-only devices still start. */
+/**
+ * What the session asks for. Hand tracking and the room's planes and meshes are optional, so a
+ * device without them still starts (and its room stays empty).
+ */
 export const SESSION_INIT: XRSessionInit = {
   requiredFeatures: ['local-floor'],
-  optionalFeatures: ['hand-tracking'],
+  optionalFeatures: ['hand-tracking', 'plane-detection', 'mesh-detection'],
 };
 
-/** The synthetic room shown as the emulated camera view (one of the package's captures). */
+/**
+ * The synthetic room shown as the emulated camera view (one of the package's captures); the
+ * page's `?room=NAME` picks another of them (living_room, meeting_room, music_room,
+ * office_large, office_small).
+ */
 export const EMULATED_ROOM = 'living_room';
 
 export const EMULATED_STATUS =
@@ -64,7 +71,16 @@ export async function setupXR(renderer: THREE.WebGLRenderer, page: XRPage): Prom
     cameraView = createEmulatedCameraView(emulated.room.environmentCanvas);
     page.status(EMULATED_STATUS);
     let loading: Promise<void> | null = null;
-    prepare = () => (loading ??= emulated.room.loadDefaultEnvironment(EMULATED_ROOM).catch((err: unknown) => {
+    // `?room=NAME` picks another of the emulator's captured rooms.
+    const asked = new URLSearchParams(location.search).get('room');
+    const load = (): Promise<void> => {
+      if (!asked || !/^[a-z_]+$/.test(asked) || asked === EMULATED_ROOM) return emulated.room.loadDefaultEnvironment(EMULATED_ROOM);
+      return emulated.room.loadDefaultEnvironment(asked).catch(() => {
+        console.warn(`Handspan: the emulated headset has no room "${asked}"; showing ${EMULATED_ROOM}`);
+        return emulated.room.loadDefaultEnvironment(EMULATED_ROOM);
+      });
+    };
+    prepare = () => (loading ??= load().catch((err: unknown) => {
       // The session goes on in an empty room; a later session tries again.
       loading = null;
       page.status(`The emulated room could not be loaded (${err instanceof Error ? err.message : String(err)}); the camera view shows an empty room.`);
