@@ -306,6 +306,8 @@ void Engine::Step(double dt) {
   time_.deltaTime = static_cast<float>(dt);
   std::vector<Ref<Component>> toStart;
   toStart.swap(pendingStart_);
+  // Saves asked for within the frame are written once, at its end.
+  store_->HoldSaves();
 
   // 0. Tracked anchors follow the headset (see TrackedAnchor).
   RunCallbacks(anchorUpdaters_);
@@ -336,6 +338,7 @@ void Engine::Step(double dt) {
   RunCallbacks(frameListeners_);
   // 7. End of frame.
   ResumeSequences(true);
+  store_->ReleaseSaves();
 
   headset_.ClearPresses();
 }

@@ -54,8 +54,16 @@ class Engine {
   Device& device() { return device_; }
   Headset& headset() { return headset_; }
   // Uniform random integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  // The generator starts from kDefaultSeed, so a run is the same each time until a host seeds it
+  // (the simulator from its script or at random, the page from the browser's randomness).
   int RandomRange(int minInclusive, int maxExclusive);
-  void SeedRandom(uint32_t seed) { rng_.seed(seed); }
+  static constexpr uint32_t kDefaultSeed = 12345;
+  void SeedRandom(uint32_t seed) {
+    seed_ = seed;
+    rng_.seed(seed);
+  }
+  // The seed the generator last started from.
+  uint32_t randomSeed() const { return seed_; }
   float fixedDeltaTime = 0.02f;
   // The longest stretch of time one frame's physics steps catch up with: after a long frame
   // (a host that slept), the steps beyond it are dropped rather than run all at once.
@@ -179,7 +187,8 @@ class Engine {
   std::unique_ptr<PrefStore> store_;
   Device device_;
   Headset headset_;
-  std::mt19937 rng_{12345};
+  uint32_t seed_ = kDefaultSeed;
+  std::mt19937 rng_{kDefaultSeed};
 
   ChildList roots_;
   detail::SiblingCounters rootCounters_;
