@@ -1,8 +1,8 @@
 // A session script: the scripted input the simulator replays, frame by frame.
 //
-//   {"frameRate": 72, "until": 8.0, "store": "prefs.json",
+//   {"frameRate": 72, "until": 8.0, "store": "prefs.json", "seed": 7,
 //    "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
-//    "device": {"network": "lan", "handedness": "right", ...},
+//    "device": {"network": "lan", "handedness": "right", "rayOffset": {"right": {...}}, ...},
 //    "events": [{"at": 1.0, "press": ["right.trigger"]}, ...]}
 //
 // Loading checks everything before the run starts: a bad script is refused with the path of the
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/maths/math.h"
+#include "platform/services/headset.h"
 #include "platform/services/pref_store.h"
 
 namespace hs {
@@ -33,6 +35,10 @@ struct DeviceFacts {
   float battery = 1.0f;  // 0..1
   std::string name = "Handspan Simulator";
   std::string decimalSeparator = ".";  // one character (UTF-8)
+  // Where each controller (left, right) points from in its own frame, as a headset reports a
+  // pointing pose apart from the grip: "rayOffset": {"right": {"euler": [0, 45, 0]}}. None by
+  // default: the ray runs along the controller's forward axis.
+  Pose rayOffset[2] = {{{0, 0, 0}, Quat::Identity()}, {{0, 0, 0}, Quat::Identity()}};
 };
 
 // Where one tracked device goes: a position, a rotation or both.
@@ -82,6 +88,9 @@ struct Session {
   // In the store file's form: {"tutorialComplete": {"type": "int", "value": 1}}.
   std::map<std::string, PrefValue> prefs;
   DeviceFacts device;
+  // The random generator's seed ("seed": a whole number from 0 to 4294967295), so that a run can
+  // be replayed exactly; without one a host picks its own and reports it.
+  std::optional<uint32_t> seed;
   std::vector<SessionEvent> events;  // by `at`; events at the same time in script order
 
   // `until`, or one second after the last event (1.0 without events).
@@ -94,6 +103,7 @@ constexpr double kMinFrameRate = 1;       // frames per second
 constexpr double kMaxFrameRate = 1000;
 constexpr float kMaxPositionMetres = 10000;  // |x|, |y| and |z| of a pose position
 constexpr size_t kMaxEvents = 100000;
+constexpr float kMaxRayOffsetMetres = 1;  // a pointing pose's distance from its controller
 
 struct SessionError {
   std::string file;   // the script; empty when parsed from memory

@@ -103,6 +103,7 @@ void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine) {
   dev.developmentBuild = facts.developmentBuild;
   dev.decimalSeparator = facts.decimalSeparator;
   dev.network = ReachabilityOf(facts.network);
+  for (int i = 0; i < 2; ++i) headset.controllers[i].rayOffset = facts.rayOffset[i];
   switch (facts.handedness) {
     case DeviceFacts::Handedness::kRight: headset.dominantHand = Handedness::Right; break;
     case DeviceFacts::Handedness::kLeft: headset.dominantHand = Handedness::Left; break;
