@@ -51,6 +51,7 @@ interface EmscriptenModule {
   _malloc(n: number): number;
   _free(p: number): void;
   _hs_create(store: number): number;
+  _hs_seed(seed: number): void;
   _hs_device(battery: number, name: number, network: number, separator: number): void;
   _hs_input(): number;
   _hs_step(dt: number): void;
@@ -103,9 +104,13 @@ export class HandspanApp {
   }
   private text(ptr: number): string { return this.m.UTF8ToString(ptr); }
 
-  // Builds the scene on the stored text; returns why that text could not be read ('' if it was).
-  create(storeText: string | null): string {
-    return this.withTexts([storeText], ([p]) => this.text(this.m._hs_create(p)));
+  // Builds the scene on the stored text, its random generator (the music's first track) started
+  // from `seed`: by default one of the browser's cryptographic randomness, so that every start
+  // differs. Returns why the stored text could not be read ('' if it was).
+  create(storeText: string | null, seed: number = randomSeed()): string {
+    const fault = this.withTexts([storeText], ([p]) => this.text(this.m._hs_create(p)));
+    this.m._hs_seed(seed >>> 0);
+    return fault;
   }
 
   // Device facts; undefined leaves a fact as it is.
@@ -200,9 +205,15 @@ export interface SessionEvent {
   value?: number;
   color?: [number, number, number, number];
 }
+// A whole number from 0 to 2³² − 1 of the browser's cryptographic randomness.
+export function randomSeed(): number {
+  return crypto.getRandomValues(new Uint32Array(1))[0];
+}
+
 export interface SessionScript {
   frameRate: number;
   until: number;
+  seed: number | null;  // the random generator's seed the script names, if any
   device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
   // The store's values the script starts from, in the store's text ('' for none).
   prefs: string;

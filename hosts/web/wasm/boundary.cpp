@@ -224,6 +224,13 @@ EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText) {
   return g_text.c_str();
 }
 
+// Starts the app's random generator (the music's first track) from `seed`; the page calls it
+// after hs_create, before the first step, with a seed of the browser's cryptographic randomness
+// or a session script's "seed".
+EMSCRIPTEN_KEEPALIVE void hs_seed(uint32_t seed) {
+  if (g_host) g_host->engine.SeedRandom(seed);
+}
+
 // The device facts the page knows: battery level (0..1, negative: unknown, left as it is), the
 // device's name (null: left), reachability (0 none, 1 carrier, 2 local network; negative: left)
 // and the decimal separator (null or empty: left).
@@ -373,6 +380,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   hs::Value v = hs::Value::Object();
   v.Set("frameRate", hs::Value::Number(s->frameRate));
   v.Set("until", hs::Value::Number(s->EffectiveUntil()));
+  v.Set("seed", s->seed ? hs::Value::Int(*s->seed) : hs::Value::Null());
   hs::Value device = hs::Value::Object();
   using N = hs::DeviceFacts::Network;
   using H = hs::DeviceFacts::Handedness;
