@@ -364,8 +364,8 @@ DeviceFacts Device(const json& v) {
       const PoseTarget t = Target(target, hpath);
       if (t.position && t.position->Magnitude() > kMaxRayOffsetMetres)
         Fail(Member(hpath, "position"), "must lie within 1 m of the controller");
-      d.rayOffset[hand == "left" ? 0 : 1] = {t.position.value_or(Vec3{}),
-                                             t.rotation.value_or(Quat::Identity())};
+      d.rayOffset[hand == "left" ? 0 : 1] =
+          Pose{t.position.value_or(Vec3{}), t.rotation.value_or(Quat::Identity())};
     }
   }
   return d;

@@ -36,9 +36,9 @@ struct DeviceFacts {
   std::string name = "Handspan Simulator";
   std::string decimalSeparator = ".";  // one character (UTF-8)
   // Where each controller (left, right) points from in its own frame, as a headset reports a
-  // pointing pose apart from the grip: "rayOffset": {"right": {"euler": [0, 45, 0]}}. None by
-  // default: the ray runs along the controller's forward axis.
-  Pose rayOffset[2] = {{{0, 0, 0}, Quat::Identity()}, {{0, 0, 0}, Quat::Identity()}};
+  // pointing pose apart from the grip: "rayOffset": {"right": {"euler": [0, 45, 0]}}. Unstated,
+  // the host's own stays (the simulator's: none, the ray along the controller's forward axis).
+  std::optional<Pose> rayOffset[2];
 };
 
 // Where one tracked device goes: a position, a rotation or both.

@@ -444,7 +444,7 @@ class Player {
     const pending = this.next < events.length && events[this.next].at <= this.script.until + EPS;
     // A gesture whose press is due by the end is played out, release and return included, as
     // the next session goes on from where it leaves the hand.
-    const gesture = this.gestures.some((g) => g.start + SETTLE <= this.script.until + EPS);
+    const gesture = this.gestures.some((g) => g.event.at + SETTLE <= this.script.until + EPS);
     if (this.time >= this.script.until - EPS && !pending && !gesture && n >= this.lastStep && this.dumpsDue.length === 0) return this.finish('until');
     return false;
   }
