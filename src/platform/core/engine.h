@@ -53,9 +53,10 @@ class Engine {
   PrefStore& Store() { return *store_; }
   Device& device() { return device_; }
   Headset& headset() { return headset_; }
-  // Uniform random integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
-  // The generator starts from kDefaultSeed, so a run is the same each time until a host seeds it
-  // (the simulator from its script or at random, the page from the browser's randomness).
+  // Uniform random integer in [minInclusive, maxExclusive); minInclusive when the range is empty;
+  // the same values from the same seed on every platform. The generator starts from
+  // kDefaultSeed, so a run is the same each time until a host seeds it (the simulator from its
+  // script or at random, the page from the browser's randomness).
   int RandomRange(int minInclusive, int maxExclusive);
   static constexpr uint32_t kDefaultSeed = 12345;
   void SeedRandom(uint32_t seed) {
