@@ -103,6 +103,8 @@ void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine) {
   dev.developmentBuild = facts.developmentBuild;
   dev.decimalSeparator = facts.decimalSeparator;
   dev.network = ReachabilityOf(facts.network);
+  for (int i = 0; i < 2; ++i)
+    if (facts.rayOffset[i]) headset.controllers[i].rayOffset = *facts.rayOffset[i];
   switch (facts.handedness) {
     case DeviceFacts::Handedness::kRight: headset.dominantHand = Handedness::Right; break;
     case DeviceFacts::Handedness::kLeft: headset.dominantHand = Handedness::Left; break;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -140,6 +141,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     }
   }
 
+  // The script's seed, or one of the machine's randomness; every dump names it, so that the run
+  // can be replayed with "seed".
+  engine.SeedRandom(s.seed ? *s.seed : std::random_device{}());
   std::unique_ptr<App> app = BuildApp(engine);
   // A script whose dumps would pass the report's cap is refused before the first frame; the
   // least a dump takes is a dump of the scene as it is built.
@@ -200,7 +204,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     motions.erase(std::remove_if(motions.begin(), motions.end(),
                                  [](const Motion& m) { return m.done >= m.steps; }),
                   motions.end());
-    // Events whose time has come, in file order.
+    // Events whose time has come, in file order. The saves they ask for are written once,
+    // after them (a crash among them first writes those asked for before it).
+    engine.Store().HoldSaves();
     while (next < s.events.size() && s.events[next].at <= t + 1e-9) {
       const SessionEvent& ev = s.events[next++];
       switch (ev.kind) {
@@ -260,6 +266,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
       }
       if (ended) break;
     }
+    engine.Store().ReleaseSaves();
     if (ended) {
       // The run stops before this frame's step; dumps asked for in it show the state as it is.
       takeDumps(dumpsDue);

@@ -93,11 +93,14 @@ Value MeasurementsView(const App& app) {
   Value tapes = Value::Array();
   Value chains = Value::Array();
   if (const OneDimension* tool = app.oneDimension.get()) {
-    // Segments are shown with their chains, not as tapes of their own.
+    // Segments are shown with their chains, not as tapes of their own. A chain cleared by
+    // "clear chains" is gone with its label, but its last segment stays in the room until the
+    // tapes are cleared: it is listed with the tapes.
     std::unordered_set<const SceneObject*> segments;
     for (const auto& c : tool->chainRecords)
-      for (const auto& s : c.segments)
-        if (s) segments.insert(s.get());
+      if (c.label)
+        for (const auto& s : c.segments)
+          if (s) segments.insert(s.get());
     for (const auto& t : tool->tapes)
       if (t && !segments.count(t.get())) tapes.Push(TapeView(*tool, *t));
     for (const auto& c : tool->chainRecords) {
@@ -143,6 +146,7 @@ Value DumpView(const App& app, const std::string& label) {
   d.Set("label", Value::String(label));
   d.Set("frame", Value::Int(static_cast<int64_t>(e.Time().frameCount)));
   d.Set("time", Value::Float(e.Time().time));
+  d.Set("seed", Value::Int(e.randomSeed()));
   d.Set("measurements", MeasurementsView(app));
   d.Set("settings", SettingsView(app));
   d.Set("firstRun", FirstRunView(app));
@@ -212,13 +216,11 @@ Value RoomView(const Room& room) {
 }
 
 Value SettingsView(const App& app) {
-  Value v = Value::Object();
   Value out = Value::Object();
   if (const Settings* s = app.settings.get()) {
-    s->Describe(v);
-    // The options only: the hub's working flag is not one of them.
-    for (const auto& [name, value] : v.Members())
-      if (name != "yourBool") out.Set(name, value);
+    // The options only: the hub's working flag and its scene references are not among them.
+    for (const FieldInfo& f : s->Class().fields)
+      if (!f.reference && std::string_view(f.name) != "yourBool") out.Set(f.name, f.read(*s));
   }
   return out;
 }

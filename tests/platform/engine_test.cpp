@@ -282,6 +282,20 @@ Template Wired(Journal* j, const Template* inner) {
           }};
 }
 
+// A seed gives the same values on every platform: the generator is the standard 32-bit Mersenne
+// twister (its first draws from the seed 5489 are 3499211612, 581869302, 3890346734, ...) and a
+// range takes the draw's remainder.
+TEST(EngineRandomTest, ASeedGivesTheSameValuesEverywhere) {
+  Engine e;
+  EXPECT_EQ(e.randomSeed(), Engine::kDefaultSeed);
+  e.SeedRandom(5489);
+  EXPECT_EQ(e.randomSeed(), 5489u);
+  EXPECT_EQ(e.RandomRange(0, 1000), 612);
+  EXPECT_EQ(e.RandomRange(10, 13), 10 + 581869302 % 3);
+  EXPECT_EQ(e.RandomRange(-5, 5), -5 + static_cast<int>(3890346734u % 10));
+  EXPECT_EQ(e.RandomRange(4, 4), 4) << "an empty range";
+}
+
 TEST(EngineBuildTest, AwakeRunsInsideInstantiateOnceTheTreeIsWired) {
   Engine e;
   Journal j;

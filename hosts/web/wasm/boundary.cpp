@@ -136,6 +136,13 @@ EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText, size_t length)
   return g_text.c_str();
 }
 
+// Starts the app's random generator (the music's first track) from `seed`; the page calls it
+// after hs_create, before the first step, with a seed of the browser's cryptographic randomness
+// or a session script's "seed".
+EMSCRIPTEN_KEEPALIVE void hs_seed(uint32_t seed) {
+  if (g_host) g_host->engine.SeedRandom(seed);
+}
+
 // The device facts the page knows: battery level (0..1, negative: unknown, left as it is), the
 // device's name (null: left), reachability (0 none, 1 carrier, 2 local network; negative: left),
 // the decimal separator (null or empty: left) and whether this is a development build (0 or 1;

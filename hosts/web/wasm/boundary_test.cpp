@@ -168,6 +168,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
   v.Set("frameRate", hs::Value::Number(s->frameRate));
   v.Set("room", hs::Value::Bool(g_sessionRoom.has_value()));
   v.Set("until", hs::Value::Number(s->EffectiveUntil()));
+  v.Set("seed", s->seed ? hs::Value::Int(*s->seed) : hs::Value::Null());
   hs::Value device = hs::Value::Object();
   using N = hs::DeviceFacts::Network;
   using H = hs::DeviceFacts::Handedness;

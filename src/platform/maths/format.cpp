@@ -75,7 +75,9 @@ std::string FormatRounded(double v, int decimals, std::string_view sep) {
   return FormatGeneral(RoundHalfEven(v, decimals), sep);
 }
 
-std::string FormatFloat(float v) { return FormatSignificant(static_cast<double>(v), 7, "."); }
+std::string FormatFloat(float v, std::string_view decimalSeparator) {
+  return FormatSignificant(static_cast<double>(v), 7, decimalSeparator);
+}
 
 std::string BoolText(bool b) { return b ? "True" : "False"; }
 

@@ -33,10 +33,10 @@ inline std::string FormatRounded(double v, int decimals, char sep) {
   return FormatRounded(v, decimals, std::string_view(&sep, 1));
 }
 
-// Default decimal form of a 32-bit float: at most 7 significant digits, no trailing zeros, '.'
-// as the separator (0.05f -> "0.05", 0.57f * 100 -> "57"). Exponents and non-finite values as in
-// FormatGeneral.
-std::string FormatFloat(float v);
+// Default decimal form of a 32-bit float: at most 7 significant digits, no trailing zeros,
+// `decimalSeparator` between the whole and the fraction digits (0.05f -> "0.05", 0.57f * 100 ->
+// "57", 0.05f with ',' -> "0,05"). Exponents and non-finite values as in FormatGeneral.
+std::string FormatFloat(float v, std::string_view decimalSeparator = ".");
 
 // A colour as eight upper-case hexadecimal digits, red, green, blue, alpha: each component
 // multiplied by 255, rounded to the nearest whole number and clamped to 0..255 (NaN counts as

@@ -42,6 +42,9 @@ class SceneObject;
 struct FieldInfo {
   const char* name;
   std::function<Value(const Component&)> read;
+  // The field names other objects or components of the scene (a reference set in the scene, or
+  // a list of them): a description shows their paths.
+  bool reference = false;
 };
 
 struct OperationInfo {
@@ -114,6 +117,13 @@ Value ToValue(const std::array<T, N>& list) {
 // --- operations ---
 
 namespace detail {
+template <class M>
+struct IsReference : std::false_type {};
+template <class T>
+struct IsReference<Ref<T>> : std::true_type {};
+template <class T>
+struct IsReference<std::vector<Ref<T>>> : std::true_type {};
+
 template <class A>
 constexpr ArgType ArgTypeOf() {
   using D = std::decay_t<A>;
@@ -163,16 +173,19 @@ class ClassBuilder {
   ClassBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     info_.fields.push_back(
-        {name, [member](const Component& c) { return ToValue(static_cast<const T&>(c).*member); }});
+        {name, [member](const Component& c) { return ToValue(static_cast<const T&>(c).*member); },
+         detail::IsReference<std::decay_t<M>>::value});
     return *this;
   }
   // A field read through a const getter.
   template <class R, class C>
   ClassBuilder& Field(const char* name, R (C::*getter)() const) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back({name, [getter](const Component& c) {
+    info_.fields.push_back({name,
+                            [getter](const Component& c) {
                               return ToValue((static_cast<const T&>(c).*getter)());
-                            }});
+                            },
+                            detail::IsReference<std::decay_t<R>>::value});
     return *this;
   }
   // A public operation, bound as "<Class>.<name>".
