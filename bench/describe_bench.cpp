@@ -8,11 +8,10 @@
 #include <string>
 
 #include "app/app.h"
-#include "common/json_value.h"
 #include "later_run.h"
 #include "platform/core/engine.h"
 #include "platform/reflection/describe.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 
 namespace {
 
@@ -49,29 +48,32 @@ void BM_DescribeSceneAsValues(benchmark::State& state) {
 }
 BENCHMARK(BM_DescribeSceneAsValues)->ArgName("marks")->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-void BM_DescribeSceneAsJson(benchmark::State& state) {
+// Times writing the scene's text with `write(scene, writer)`, into a text kept between runs.
+template <class Write>
+void TimeText(benchmark::State& state, hs::JsonLayout layout, Write write) {
   Scene s(static_cast<int>(state.range(0)));
   std::string out;
   for (auto _ : state) {
     out.clear();
-    hs::ForEachObject(s.e, [&out](const hs::SceneObject& o) {
-      if (!out.empty()) out += ',';
-      hs::AppendJsonText(hs::DescribeObject(o), out);
-    });
+    hs::JsonWriter w(out, layout);
+    write(s, w);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
 }
+
+// Every object, as the page's first take of changes lists them.
+void BM_DescribeSceneAsJson(benchmark::State& state) {
+  TimeText(state, {}, [](Scene& s, hs::JsonWriter& w) {
+    w.BeginArray();
+    hs::ForEachObject(s.e, [&w](const hs::SceneObject& o) { hs::DescribeObject(o, w); });
+    w.EndArray();
+  });
+}
 BENCHMARK(BM_DescribeSceneAsJson)->ArgName("marks")->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_DumpAsReportText(benchmark::State& state) {
-  Scene s(static_cast<int>(state.range(0)));
-  std::string out;
-  for (auto _ : state) {
-    out = hs::ToJson(hs::DumpView(*s.app, "bench")).dump(1);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  TimeText(state, {.indent = 1}, [](Scene& s, hs::JsonWriter& w) { hs::WriteDump(*s.app, "bench", w); });
 }
 BENCHMARK(BM_DumpAsReportText)->ArgName("marks")->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 

@@ -2,15 +2,18 @@
 //
 //   {"dumps": [...], "final": {...}, "log": [...]}
 //
-// laid out as nlohmann's dump with an indent of 1 lays it out. Each dump is written when it is
-// taken, so a run's memory does not grow with its dumps. The file is written under a temporary
+// one member or item to a line, one space of indent per level. Each dump is written when it is
+// taken, straight from the scene, so a run's memory does not grow with its dumps. The file is written under a temporary
 // name and takes its own name only when complete: a run that fails midway leaves no report.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+
+#include "platform/reflection/value.h"
 
 namespace hs {
 
@@ -23,9 +26,11 @@ class ReportFile {
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
-  void AddDump(const nlohmann::ordered_json& dump);
-  // Writes the final state and the log and gives the file its name; false with the reason.
-  bool Finish(const nlohmann::ordered_json& final, const nlohmann::ordered_json& log,
+  // Writes a dump: what `write` writes into the sink it is given (one value).
+  void AddDump(const std::function<void(ValueSink&)>& write);
+  // Writes the final state (as AddDump) and the log, and gives the file its name; false with
+  // the reason.
+  bool Finish(const std::function<void(ValueSink&)>& final, const std::vector<std::string>& log,
               std::string* error);
 
   const std::string& Path() const { return path_; }
@@ -38,6 +43,7 @@ class ReportFile {
   std::string path_, tmp_;
   std::FILE* file_ = nullptr;
   bool anyDump_ = false;
+  std::string text_;  // the dump being written
   int writeError_ = 0;  // errno of the first failed write
 };
 

@@ -30,7 +30,6 @@ namespace hs {
 
 namespace {
 
-using ojson = nlohmann::ordered_json;
 
 // The most frames a run within the session limits can have (a day at the highest frame rate).
 constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxRunSeconds * kMaxFrameRate);
@@ -82,8 +81,6 @@ std::string Fixed(double t) {
 }
 
 }  // namespace
-
-ojson Dump(const App& app, const std::string& label) { return ToJson(DumpView(app, label)); }
 
 namespace {
 
@@ -152,7 +149,8 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   int stoppedBy = 0;  // the signal that stopped the run
   auto takeDumps = [&](const std::vector<std::string>& labels) {
     if (!report) return;
-    for (const auto& label : labels) report->AddDump(Dump(*app, label));
+    for (const auto& label : labels)
+      report->AddDump([&](ValueSink& sink) { WriteDump(*app, label, sink); });
   };
   std::vector<Motion> motions;
   size_t next = 0;
@@ -273,8 +271,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
 
   if (report) {
     std::string error;
-    const ojson final = Dump(*app, crashed ? "crash" : "final");
-    if (!report->Finish(final, ojson(engine.device().log.Lines()), &error)) {
+    const std::string label = crashed ? "crash" : "final";
+    if (!report->Finish([&](ValueSink& sink) { WriteDump(*app, label, sink); },
+                        engine.device().log.Lines(), &error)) {
       err << "handspan-sim: " << error << "\n";
       return kExitIncomplete;
     }

@@ -67,7 +67,7 @@ Value FirstRunView(const App& app);
 // The scene at this frame as the simulator's reports and the browser's test hook show it:
 // {"label", "frame", "time", "measurements", "settings", "firstRun", "components" (the system's), "objects"
 // (every object's description), "audio", "passthrough", "store", "log" (the lines written since
-// the last dump)}.
-Value DumpView(const App& app, const std::string& label);
+// the last dump)}, written straight into `out`.
+void WriteDump(const App& app, const std::string& label, ValueSink& out);
 
 }  // namespace hs

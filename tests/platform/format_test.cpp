@@ -329,28 +329,3 @@ TEST(ShortestDecimalTest, DoublesInJson) {
 }  // namespace
 }  // namespace hs
 
-
-#include "platform/reflection/value_json.h"
-
-namespace hs {
-namespace {
-
-// The browser host's JSON: one line, strings escaped, floats in their shortest form, no NaN.
-TEST(ValueJsonTest, WritesWhatReadsBackToTheSameValue) {
-  Value v = Value::Object();
-  v.Set("text", Value::String("1,5 m \"quoted\"\n\x01"));
-  v.Set("floats", Value::Vecs({{0.1f, -2.5f, 1e-7f}, {3, 1e20f, 0.33333334f}}));
-  v.Set("flags", Value::Array());
-  v.Set("none", Value::Null());
-  v.Set("nan", Value::Number(std::nan("")));
-  v.Set("yes", Value::Bool(true));
-  const std::string text = ToJsonText(v);
-  EXPECT_EQ(text.find('\n'), std::string::npos);
-  EXPECT_NE(text.find(R"("text":"1,5 m \"quoted\"\n\u0001")"), std::string::npos) << text;
-  EXPECT_NE(text.find(R"("floats":[[0.1,-2.5,1e-07],[3,1e+20,0.33333334]])"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find(R"("nan":null)"), std::string::npos) << text;
-}
-
-}  // namespace
-}  // namespace hs

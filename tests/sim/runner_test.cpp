@@ -12,6 +12,7 @@
 #include "later_run.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/reflection/json_writer.h"
 #include "settings/settings.h"
 
 namespace hs {
@@ -67,7 +68,10 @@ TEST(DumpTest, StoreOfManyKeysIsDumpedInOrder) {
   for (int i = 0; i < kKeys; ++i) engine.Store().SetInt("key" + std::to_string(i), i);
   const size_t total = engine.Store().Values().size();
 
-  nlohmann::ordered_json dump = Dump(*app, "many");
+  std::string text;
+  JsonWriter w(text);
+  WriteDump(*app, "many", w);
+  const nlohmann::ordered_json dump = nlohmann::ordered_json::parse(text);
 
   const nlohmann::ordered_json& store = dump["store"];
   ASSERT_EQ(store.size(), total);

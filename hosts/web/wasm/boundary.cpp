@@ -33,7 +33,7 @@
 
 #include "common/store_text.h"
 #include "platform/reflection/describe.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 #include "platform/services/audio.h"
 
 // Writes the store's text where the shell keeps it; 1 when it was written.
@@ -85,15 +85,6 @@ class PageStore : public hs::PrefStore {
 };
 
 hs::Pose PoseAt(const float* f) { return {{f[0], f[1], f[2]}, hs::Quat(f[3], f[4], f[5], f[6])}; }
-
-void AppendList(const char* name, const std::string& items, bool first, std::string& out) {
-  if (!first) out += ',';
-  out += '"';
-  out += name;
-  out += "\":[";
-  out += items;
-  out += ']';
-}
 
 }  // namespace
 }  // namespace hs::web
@@ -184,22 +175,37 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
   if (!g_host) return "{}";
   std::string& out = g_host->out;
   out.clear();
-  std::string created, changed, destroyed;
+  hs::JsonWriter w(out);
   std::vector<float>& moved = g_host->moved;
   moved.clear();
-  auto describe = [](const hs::SceneObject& o, std::string& list) {
-    if (!list.empty()) list += ',';
-    hs::AppendJsonText(hs::DescribeObject(o), list);
+  const hs::Engine& engine = g_host->engine;
+  auto describe = [&](const std::vector<hs::ObjectId>& ids) {
+    w.BeginArray();
+    for (hs::ObjectId id : ids)
+      if (const hs::SceneObject* o = engine.Resolve(id)) hs::DescribeObject(*o, w);
+    w.EndArray();
   };
+  w.BeginObject();
   if (!g_host->reader) {
     g_host->reader = std::make_unique<hs::JournalReader>(g_host->engine.journal());
-    hs::ForEachObject(g_host->engine, [&](const hs::SceneObject& o) { describe(o, created); });
+    w.Key("created");
+    w.BeginArray();
+    hs::ForEachObject(engine, [&w](const hs::SceneObject& o) { hs::DescribeObject(o, w); });
+    w.EndArray();
+    w.Key("changed");
+    describe({});
+    w.Key("destroyed");
+    describe({});
   } else {
     const hs::ChangeSet c = g_host->reader->Take();
-    for (hs::ObjectId id : c.created)
-      if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, created);
-    for (hs::ObjectId id : c.changed)
-      if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, changed);
+    w.Key("created");
+    describe(c.created);
+    w.Key("changed");
+    describe(c.changed);
+    w.Key("destroyed");
+    w.BeginArray();
+    for (hs::ObjectId id : c.destroyed) hs::WriteId(w, id);
+    w.EndArray();
     moved.reserve(c.moved.size() * kMovedFloats);
     for (hs::ObjectId id : c.moved)
       if (const hs::SceneObject* o = g_host->engine.Resolve(id)) {
@@ -210,16 +216,8 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
         std::memcpy(&entry[1], &id.gen, sizeof(float));
         moved.insert(moved.end(), entry, entry + kMovedFloats);
       }
-    for (hs::ObjectId id : c.destroyed) {
-      if (!destroyed.empty()) destroyed += ',';
-      hs::AppendJsonText(hs::IdValue(id), destroyed);
-    }
   }
-  out += '{';
-  AppendList("created", created, true, out);
-  AppendList("changed", changed, false, out);
-  AppendList("destroyed", destroyed, false, out);
-  out += '}';
+  w.EndObject();
   return out.c_str();
 }
 

@@ -15,7 +15,7 @@
 #include "common/store_text.h"
 #include "common/strict_json.h"
 #include "platform/drawing/ui.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 #include "web/wasm/boundary.h"
 
 namespace {
@@ -100,7 +100,9 @@ extern "C" {
 // The scene at this frame in the simulator's dump shape, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* hs_dump(const char* label) {
   if (!g_host) return "null";
-  g_host->out = hs::ToJsonText(hs::DumpView(*g_host->app, label ? label : ""));
+  g_host->out.clear();
+  hs::JsonWriter w(g_host->out);
+  hs::WriteDump(*g_host->app, label ? label : "", w);
   return g_host->out.c_str();
 }
 

@@ -15,8 +15,8 @@
 // The same list serves the description walk (the simulator's dumps, a renderer's mirror) and,
 // for the operations, the binding registry ("OneDimension.ClearTapes"): nothing restates the
 // class's members by hand. A field is read through a data member or a const getter; its value
-// is turned into a description by ToValue below. HS_SETTER names the operation through which a
-// field is set; it is registered like any operation.
+// is written into a description by the Write overloads below. HS_SETTER names the operation
+// through which a field is set; it is registered like any operation.
 #pragma once
 
 #include <array>
@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -41,7 +42,7 @@ class SceneObject;
 
 struct FieldInfo {
   const char* name;
-  std::function<Value(const Component&)> read;
+  std::function<void(const Component&, ValueSink&)> write;
 };
 
 struct OperationInfo {
@@ -64,51 +65,60 @@ struct ClassInfo {
 // --- descriptions of field values ---
 
 // The path of the object a reference names (a component: its object), or null.
-Value PathValue(const SceneObject* obj);
-Value PathValue(const Component* c);
+void WritePath(ValueSink& out, const SceneObject* obj);
+void WritePath(ValueSink& out, const Component* c);
 
-inline Value ToValue(bool b) { return Value::Bool(b); }
-inline Value ToValue(int32_t i) { return Value::Int(i); }
-inline Value ToValue(uint32_t i) { return Value::Int(i); }
-inline Value ToValue(int64_t i) { return Value::Int(i); }
-inline Value ToValue(uint64_t i) { return Value::Number(static_cast<double>(i)); }
-inline Value ToValue(float f) { return Value::Float(f); }
-inline Value ToValue(double d) { return Value::Number(d); }
-inline Value ToValue(const std::string& s) { return Value::String(s); }
-inline Value ToValue(const char* s) { return s ? Value::String(s) : Value::Null(); }
-inline Value ToValue(Vec2 v) { return Value::Vec(v); }
-inline Value ToValue(Vec3 v) { return Value::Vec(v); }
-inline Value ToValue(Quat q) { return Value::Rotation(q); }
-inline Value ToValue(Color c) { return Value::Colour(c); }
-inline Value ToValue(const Value& v) { return v; }
-inline Value ToValue(const Template& t) { return t ? Value::String(t.name) : Value::Null(); }
+inline void Write(ValueSink& out, bool b) { out.Bool(b); }
+inline void Write(ValueSink& out, int32_t i) { out.Int(i); }
+inline void Write(ValueSink& out, uint32_t i) { out.Int(i); }
+inline void Write(ValueSink& out, int64_t i) { out.Int(i); }
+inline void Write(ValueSink& out, uint64_t i) { out.Number(static_cast<double>(i)); }
+inline void Write(ValueSink& out, float f) { out.Float(f); }
+inline void Write(ValueSink& out, double d) { out.Number(d); }
+inline void Write(ValueSink& out, const std::string& s) { out.String(s); }
+inline void Write(ValueSink& out, const char* s) {
+  if (s) {
+    out.String(s);
+  } else {
+    out.Null();
+  }
+}
+void Write(ValueSink& out, Vec2 v);
+void Write(ValueSink& out, Vec3 v);
+void Write(ValueSink& out, Quat q);
+void Write(ValueSink& out, Color c);
+inline void Write(ValueSink& out, const Template& t) { Write(out, t ? t.name.c_str() : nullptr); }
 template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
-Value ToValue(E e) {
-  return Value::Int(static_cast<int64_t>(e));
+void Write(ValueSink& out, E e) {
+  out.Int(static_cast<int64_t>(e));
 }
 template <class T>
-Value ToValue(const Ref<T>& r) {
+void Write(ValueSink& out, const Ref<T>& r) {
   if constexpr (std::is_base_of_v<Component, T>) {
-    return PathValue(static_cast<const Component*>(r.get()));
+    WritePath(out, static_cast<const Component*>(r.get()));
   } else {
-    return PathValue(static_cast<const SceneObject*>(r.get()));
+    WritePath(out, static_cast<const SceneObject*>(r.get()));
   }
 }
 template <class T>
-Value ToValue(const std::optional<T>& o) {
-  return o ? ToValue(*o) : Value::Null();
+void Write(ValueSink& out, const std::optional<T>& o) {
+  if (o) {
+    Write(out, *o);
+  } else {
+    out.Null();
+  }
 }
 template <class T>
-Value ToValue(const std::vector<T>& list) {
-  Value v = Value::Array();
-  for (const auto& item : list) v.Push(ToValue(item));
-  return v;
+void Write(ValueSink& out, const std::vector<T>& list) {
+  out.BeginArray();
+  for (const auto& item : list) Write(out, item);
+  out.EndArray();
 }
 template <class T, size_t N>
-Value ToValue(const std::array<T, N>& list) {
-  Value v = Value::Array();
-  for (const auto& item : list) v.Push(ToValue(item));
-  return v;
+void Write(ValueSink& out, const std::array<T, N>& list) {
+  out.BeginArray();
+  for (const auto& item : list) Write(out, item);
+  out.EndArray();
 }
 
 // --- operations ---
@@ -158,22 +168,22 @@ class ClassBuilder {
     info_.platform = true;
     return *this;
   }
-  // A field read from a data member (of T or a base).
+  // A field read from a data member (of T or a base). A name declared again (by a class over a
+  // field of its base) takes the place of the first.
   template <class M, class C, std::enable_if_t<!std::is_function_v<M>, int> = 0>
   ClassBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back(
-        {name, [member](const Component& c) { return ToValue(static_cast<const T&>(c).*member); }});
-    return *this;
+    return AddField(name, [member](const Component& c, ValueSink& out) {
+      Write(out, static_cast<const T&>(c).*member);
+    });
   }
   // A field read through a const getter.
   template <class R, class C>
   ClassBuilder& Field(const char* name, R (C::*getter)() const) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back({name, [getter](const Component& c) {
-                              return ToValue((static_cast<const T&>(c).*getter)());
-                            }});
-    return *this;
+    return AddField(name, [getter](const Component& c, ValueSink& out) {
+      Write(out, (static_cast<const T&>(c).*getter)());
+    });
   }
   // A public operation, bound as "<Class>.<name>".
   template <class R, class C, class... A>
@@ -192,6 +202,16 @@ class ClassBuilder {
   }
 
  private:
+  ClassBuilder& AddField(const char* name, std::function<void(const Component&, ValueSink&)> write) {
+    for (FieldInfo& f : info_.fields) {
+      if (std::string_view(f.name) == name) {
+        f.write = std::move(write);
+        return *this;
+      }
+    }
+    info_.fields.push_back({name, std::move(write)});
+    return *this;
+  }
   template <class R, class C, class... A, size_t... I>
   static void Invoke(T& t, R (C::*fn)(A...), const std::vector<Arg>& args,
                      std::index_sequence<I...>) {
