@@ -214,7 +214,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
           break;
         }
         case SessionEvent::Kind::kHandTracking: headset.handTracking = ev.handTracking; break;
-        case SessionEvent::Kind::kNetwork: dev.network = ReachabilityOf(ev.network); break;
+        case SessionEvent::Kind::kNetwork: dev.network = ev.network; break;
         case SessionEvent::Kind::kDump: dumpLabels.push_back(ev.dump); break;
         case SessionEvent::Kind::kClick:
         case SessionEvent::Kind::kSlide: {

@@ -30,6 +30,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "common/store_text.h"
 #include "platform/reflection/describe.h"
@@ -128,17 +129,16 @@ EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText) {
 }
 
 // The device facts the page knows: battery level (0..1, negative: unknown, left as it is), the
-// device's name (null: left), reachability (0 none, 1 carrier, 2 local network; negative: left)
-// and the decimal separator (null or empty: left).
-EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, int network,
+// device's name (null: left), reachability by its name ("none", "carrier", "lan"; null or
+// another text: left) and the decimal separator (null or empty: left).
+EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, const char* network,
                                     const char* separator) {
   if (!g_host) return;
   hs::Device& d = g_host->engine.device();
   if (battery >= 0 && battery <= 1) d.batteryLevel = static_cast<float>(battery);
   if (name && *name) d.name = name;
-  if (network == 0) d.network = hs::NetworkReachability::NotReachable;
-  if (network == 1) d.network = hs::NetworkReachability::ViaCarrier;
-  if (network == 2) d.network = hs::NetworkReachability::ViaLocalAreaNetwork;
+  for (size_t i = 0; network && i < std::size(hs::kNetworkNames); ++i)
+    if (hs::kNetworkNames[i] == network) d.network = static_cast<hs::NetworkReachability>(i);
   if (separator && *separator) d.decimalSeparator = separator;
 }
 

@@ -64,10 +64,7 @@ hs::Value EventValue(const hs::SessionEvent& ev) {
     case K::kHandTracking: kind("handTracking"); v.Set("handTracking", hs::Value::Bool(ev.handTracking)); break;
     case K::kNetwork: {
       kind("network");
-      const char* n = ev.network == hs::DeviceFacts::Network::kNone      ? "none"
-                      : ev.network == hs::DeviceFacts::Network::kCarrier ? "carrier"
-                                                                         : "lan";
-      v.Set("network", hs::Value::String(n));
+      v.Set("network", hs::Value::String(std::string(hs::kNetworkNames[static_cast<size_t>(ev.network)])));
       break;
     }
     case K::kDump: kind("dump"); v.Set("dump", hs::Value::String(ev.dump)); break;
@@ -156,15 +153,10 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text) {
   v.Set("frameRate", hs::Value::Number(s->frameRate));
   v.Set("until", hs::Value::Number(s->EffectiveUntil()));
   hs::Value device = hs::Value::Object();
-  using N = hs::DeviceFacts::Network;
-  using H = hs::DeviceFacts::Handedness;
   const hs::DeviceFacts& d = s->device;
-  device.Set("network", hs::Value::String(d.network == N::kNone      ? "none"
-                                          : d.network == N::kCarrier ? "carrier"
-                                                                     : "lan"));
-  device.Set("handedness", hs::Value::String(d.handedness == H::kRight  ? "right"
-                                             : d.handedness == H::kLeft ? "left"
-                                                                        : "none"));
+  device.Set("network", hs::Value::String(std::string(hs::kNetworkNames[static_cast<size_t>(d.network)])));
+  device.Set("handedness",
+             hs::Value::String(std::string(hs::kHandednessNames[static_cast<size_t>(d.handedness)])));
   device.Set("battery", hs::Value::Float(d.battery));
   device.Set("name", hs::Value::String(d.name));
   device.Set("decimalSeparator", hs::Value::String(d.decimalSeparator));
