@@ -16,7 +16,10 @@
 // for the operations, the binding registry ("OneDimension.ClearTapes"): nothing restates the
 // class's members by hand. A field is read through a data member or a const getter; its value
 // is written into a description by the Write overloads below. HS_SETTER names the operation
-// through which a field is set; it is registered like any operation.
+// through which the field declared before it is set; it is registered like any operation, and
+// records the field it sets. The declarations HS_COMPONENT adds leave the class's access as it
+// was: the members that follow it are public in a struct and private in a class until an access
+// specifier says otherwise.
 #pragma once
 
 #include <array>
@@ -49,6 +52,7 @@ struct OperationInfo {
   const char* name;
   std::vector<ArgType> params;
   std::function<void(Component&, const std::vector<Arg>&)> call;
+  const char* sets = nullptr;  // the field this operation sets (HS_SETTER), if any
 };
 
 struct ClassInfo {
@@ -144,6 +148,14 @@ const std::decay_t<A>& ArgAs(const Arg& a) {
 }
 }  // namespace detail
 
+// Reaches the declarations HS_COMPONENT adds to a class, whatever access they fall under.
+struct ClassAccess {
+  template <class T>
+  static void Declare(ClassBuilder<T>& c) {
+    T::Declare(c);
+  }
+};
+
 template <class T>
 class ClassBuilder {
  public:
@@ -160,7 +172,7 @@ class ClassBuilder {
   ClassBuilder& Inherit() {
     static_assert(std::is_base_of_v<Base, T>);
     ClassBuilder<Base> base(info_);
-    Base::Declare(base);
+    ClassAccess::Declare<Base>(base);
     return *this;
   }
   // An engine-layer component that shows nothing.
@@ -198,7 +210,9 @@ class ClassBuilder {
   // The operation that sets the field declared last.
   template <class R, class C, class... A>
   ClassBuilder& SetBy(const char* name, R (C::*fn)(A...)) {
-    return Operation(name, fn);
+    Operation(name, fn);
+    info_.operations.back().sets = info_.fields.empty() ? nullptr : info_.fields.back().name;
+    return *this;
   }
 
  private:
@@ -225,7 +239,7 @@ ClassInfo BuildClass(const char* name) {
   ClassInfo info;
   info.name = name;
   ClassBuilder<T> builder(info);
-  T::Declare(builder);
+  ClassAccess::Declare<T>(builder);
   return info;
 }
 
@@ -235,9 +249,11 @@ void AddOperations(Bindings& bindings, Component* target);
 
 }  // namespace hs
 
-// In the class body: the declarations that tie a component class to its ClassInfo.
+// In the class body: the declarations that tie a component class to its ClassInfo, under the
+// access in force where it stands (Class() is reached through Component, Declare through
+// ClassAccess).
 #define HS_COMPONENT(T)                                                   \
- public:                                                                  \
+  friend struct ::hs::ClassAccess;                                        \
   using Self = T;                                                         \
   static const ::hs::ClassInfo& StaticClass();                            \
   const ::hs::ClassInfo& Class() const override { return StaticClass(); } \
@@ -252,7 +268,7 @@ void AddOperations(Bindings& bindings, Component* target);
 
 // A component class that declares no fields or operations (test doubles, helpers), in full.
 #define HS_COMPONENT_WITHOUT_FIELDS(T)                                    \
- public:                                                                  \
+  friend struct ::hs::ClassAccess;                                        \
   using Self = T;                                                         \
   static const ::hs::ClassInfo& StaticClass() {                           \
     static const ::hs::ClassInfo info = ::hs::BuildClass<T>(#T);          \
