@@ -17,7 +17,7 @@ namespace hs {
 
 class Value {
  public:
-  enum class Kind { Null, Bool, Number, String, Array, Object };
+  enum class Kind : uint8_t { Null, Bool, Number, String, Array, Object };
 
   Value() = default;
   static Value Null() { return {}; }
@@ -63,7 +63,11 @@ class Value {
     members_.emplace_back(std::move(name), std::move(v));
     return members_.back().second;
   }
-  void Reserve(size_t members) { members_.reserve(members); }
+  // Room for that many members (an object) or items (an array).
+  void Reserve(size_t n) {
+    if (kind_ == Kind::Array) items_.reserve(n);
+    if (kind_ == Kind::Object) members_.reserve(n);
+  }
 
   // Same kind and contents; objects compare member by member in order. NaN equals NaN, so a
   // description always equals itself.
@@ -109,9 +113,9 @@ class ValueBuilder final : public ValueSink {
   void Number(double d) override { Add(Value::Number(d)); }
   void Float(float f) override { Add(Value::Float(f)); }
   void String(std::string_view s) override { Add(Value::String(std::string(s))); }
-  void BeginArray() override { Open(Value::Array()); }
+  void BeginArray() override { Open(Value::Array(), 4); }
   void EndArray() override { open_.pop_back(); }
-  void BeginObject() override { Open(Value::Object()); }
+  void BeginObject() override { Open(Value::Object(), 8); }
   void Key(std::string_view name) override { key_ = name; }
   void EndObject() override { open_.pop_back(); }
   // The value written (the last one, when several were written at the top).
@@ -119,7 +123,12 @@ class ValueBuilder final : public ValueSink {
 
  private:
   Value& Add(Value v);
-  void Open(Value v) { open_.push_back(&Add(std::move(v))); }
+  // Most arrays of a description are vectors, most objects a handful of members.
+  void Open(Value v, size_t room) {
+    Value& opened = Add(std::move(v));
+    opened.Reserve(room);
+    open_.push_back(&opened);
+  }
   Value root_;
   std::vector<Value*> open_;
   std::string key_;
