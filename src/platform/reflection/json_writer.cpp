@@ -104,8 +104,10 @@ bool IsUtf8(std::string_view s) {
 
 void JsonWriter::NewLine(size_t level) {
   if (layout_.indent < 0) return;
-  out_ += '\n';
-  out_.append(static_cast<size_t>(layout_.indent) * (static_cast<size_t>(layout_.depth) + level), ' ');
+  // A line break and the indent, appended at once from a text kept as long as the deepest one.
+  const size_t length = 1 + static_cast<size_t>(layout_.indent) * (static_cast<size_t>(layout_.depth) + level);
+  if (lineBreak_.size() < length) lineBreak_ = '\n' + std::string(length - 1, ' ');
+  out_.append(lineBreak_, 0, length);
 }
 
 void JsonWriter::BeforeValue() {

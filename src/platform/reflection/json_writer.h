@@ -54,6 +54,7 @@ class JsonWriter final : public ValueSink {
   JsonLayout layout_;
   std::vector<bool> filled_;  // for each open array or object: whether it has an item yet
   bool afterKey_ = false;
+  std::string lineBreak_;  // "\n" and spaces
 };
 
 // `s` as a JSON string, quoted and escaped as above.
