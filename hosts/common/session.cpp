@@ -30,9 +30,7 @@ constexpr std::string_view kActions[] = {"pose",  "press", "call", "click", "sli
 constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
 constexpr std::string_view kButtons[] = {"left.trigger",  "left.grip",  "left.x",  "left.y",
                                          "right.trigger", "right.grip", "right.a", "right.b"};
-constexpr std::string_view kNetworks[] = {"none", "carrier", "lan"};   // as DeviceFacts::Network
-constexpr std::string_view kHandedness[] = {"right", "left", "none"};  // as DeviceFacts::Handedness
-constexpr std::string_view kEnds[] = {"normal", "crash"};              // as SessionEvent::End
+constexpr std::string_view kEnds[] = {"normal", "crash"};  // as SessionEvent::End
 constexpr std::string_view kHands[] = {"left", "right"};
 
 // Thrown by the checks below and turned into a SessionError at the top.
@@ -314,7 +312,7 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
     e.handTracking = Boolean(a, apath);
   } else if (action == "network") {
     e.kind = SessionEvent::Kind::kNetwork;
-    e.network = static_cast<DeviceFacts::Network>(OneOf(a, apath, kNetworks));
+    e.network = static_cast<NetworkReachability>(OneOf(a, apath, kNetworkNames));
   } else if (action == "dump") {
     e.kind = SessionEvent::Kind::kDump;
     e.dump = Text(a, apath);
@@ -333,11 +331,11 @@ DeviceFacts Device(const json& v) {
                       "decimalSeparator", "rayOffset"});
   DeviceFacts d;
   if (auto it = v.find("network"); it != v.end()) {
-    d.network = static_cast<DeviceFacts::Network>(OneOf(*it, Member(path, "network"), kNetworks));
+    d.network = static_cast<NetworkReachability>(OneOf(*it, Member(path, "network"), kNetworkNames));
   }
   if (auto it = v.find("handedness"); it != v.end()) {
     d.handedness =
-        static_cast<DeviceFacts::Handedness>(OneOf(*it, Member(path, "handedness"), kHandedness));
+        static_cast<Handedness>(OneOf(*it, Member(path, "handedness"), kHandednessNames));
   }
   if (auto it = v.find("developmentBuild"); it != v.end()) {
     d.developmentBuild = Boolean(*it, Member(path, "developmentBuild"));

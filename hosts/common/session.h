@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/maths/math.h"
+#include "platform/services/device.h"
 #include "platform/services/headset.h"
 #include "platform/services/pref_store.h"
 #include "platform/services/room.h"
@@ -28,11 +29,8 @@ namespace hs {
 
 // What the simulated device reports about itself at the start of the run.
 struct DeviceFacts {
-  enum class Network { kNone, kCarrier, kLan };
-  enum class Handedness { kRight, kLeft, kNone };
-
-  Network network = Network::kLan;
-  Handedness handedness = Handedness::kRight;
+  NetworkReachability network = NetworkReachability::ViaLocalAreaNetwork;
+  Handedness handedness = Handedness::Right;  // the dominant hand set on the device
   bool developmentBuild = false;
   float battery = 1.0f;  // 0..1
   std::string name = "Handspan Simulator";
@@ -70,7 +68,7 @@ struct SessionEvent {
   std::string call;
   std::vector<nlohmann::json> args;
   bool handTracking = false;                                  // kHandTracking
-  DeviceFacts::Network network = DeviceFacts::Network::kLan;  // kNetwork
+  NetworkReachability network = NetworkReachability::ViaLocalAreaNetwork;  // kNetwork
   std::string dump;                                           // kDump: the label
   End end = End::kNormal;                                     // kEnd
   // kClick, kSlide, kPick: the control's path; kClick and kSlide: the controller that aims

@@ -31,7 +31,6 @@ namespace hs {
 
 namespace {
 
-using ojson = nlohmann::ordered_json;
 
 // The most frames a run within the session limits can have (a day at the highest frame rate).
 constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxRunSeconds * kMaxFrameRate);
@@ -83,8 +82,6 @@ std::string Fixed(double t) {
 }
 
 }  // namespace
-
-ojson Dump(const App& app, const std::string& label) { return ToJson(DumpView(app, label)); }
 
 namespace {
 
@@ -149,7 +146,8 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   // least a dump takes is a dump of the scene as it is built.
   if (report) {
     if (std::optional<SessionError> fault =
-            CheckReportSize(s, ReportFile::BytesOf(Dump(*app, "")), opt.maxReportBytes)) {
+            CheckReportSize(s, ReportFile::BytesOf([&](ValueSink& sink) { WriteDump(*app, "", sink); }),
+                            opt.maxReportBytes)) {
       err << "handspan-sim: " << fault->Message() << "\n";
       return kExitRefused;
     }
@@ -170,7 +168,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     if (!report) return;
     for (const SessionEvent* ev : dumps) {
       if (reportFull) return;
-      if (report->AddDump(Dump(*app, ev->dump))) continue;
+      if (report->AddDump([&](ValueSink& sink) { WriteDump(*app, ev->dump, sink); })) continue;
       reportFull = true;
       err << "handspan-sim: events[" << ev->index << "].dump: left out with every later dump: "
           << "the report's dumps may take at most " << SizeText(opt.maxReportBytes) << "\n";
@@ -242,7 +240,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
           break;
         }
         case SessionEvent::Kind::kHandTracking: headset.handTracking = ev.handTracking; break;
-        case SessionEvent::Kind::kNetwork: dev.network = ReachabilityOf(ev.network); break;
+        case SessionEvent::Kind::kNetwork: dev.network = ev.network; break;
         case SessionEvent::Kind::kDump: dumpsDue.push_back(&ev); break;
         case SessionEvent::Kind::kClick:
         case SessionEvent::Kind::kSlide: {
@@ -300,8 +298,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
 
   if (report) {
     std::string error;
-    const ojson final = Dump(*app, crashed ? "crash" : "final");
-    if (!report->Finish(final, ojson(engine.device().log.Lines()), &error)) {
+    const std::string label = crashed ? "crash" : "final";
+    if (!report->Finish([&](ValueSink& sink) { WriteDump(*app, label, sink); },
+                        engine.device().log.Lines(), &error)) {
       err << "handspan-sim: " << error << "\n";
       return kExitIncomplete;
     }

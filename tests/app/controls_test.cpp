@@ -57,8 +57,7 @@ TEST(SceneControlsTest, EveryControlIsListedAndItsBindingCanBeCalled) {
 TEST(SceneReferencesTest, TheSettingsHubsReferencesAreDescribed) {
   Engine e;
   auto app = BuildApp(e);
-  Value fields = Value::Object();
-  app->settings->Describe(fields);
+  const Value fields = DescribeFields(*app->settings);
   const std::pair<const char*, const char*> refs[] = {
       {"oneD", "Tools/OneDimension"},
       {"twoD", "Tools/TwoDimension"},

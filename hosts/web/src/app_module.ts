@@ -109,9 +109,8 @@ export class HandspanApp {
 
   // Device facts; undefined leaves a fact as it is.
   setDevice(facts: { battery?: number; name?: string; network?: Network; decimalSeparator?: string; developmentBuild?: boolean }): void {
-    const network = facts.network === undefined ? -1 : { none: 0, carrier: 1, lan: 2 }[facts.network];
     const development = facts.developmentBuild === undefined ? -1 : facts.developmentBuild ? 1 : 0;
-    this.withTexts([facts.name ?? null, facts.decimalSeparator ?? null], ([name, sep]) =>
+    this.withTexts([facts.name ?? null, facts.network ?? null, facts.decimalSeparator ?? null], ([name, network, sep]) =>
       this.m._hs_device(facts.battery ?? -1, name, network, sep, development));
   }
 

@@ -30,10 +30,11 @@
 #include <emscripten/emscripten.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "common/store_text.h"
 #include "platform/reflection/describe.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 #include "platform/services/audio.h"
 
 // Writes the store's text where the shell keeps it; 1 when it was written.
@@ -84,14 +85,6 @@ class PageStore : public hs::PrefStore {
   }
 };
 
-void AppendList(const char* name, const std::string& items, bool first, std::string& out) {
-  if (!first) out += ',';
-  out += '"';
-  out += name;
-  out += "\":[";
-  out += items;
-  out += ']';
-}
 
 }  // namespace
 }  // namespace hs::web
@@ -144,18 +137,17 @@ EMSCRIPTEN_KEEPALIVE void hs_seed(uint32_t seed) {
 }
 
 // The device facts the page knows: battery level (0..1, negative: unknown, left as it is), the
-// device's name (null: left), reachability (0 none, 1 carrier, 2 local network; negative: left),
-// the decimal separator (null or empty: left) and whether this is a development build (0 or 1;
-// negative: left).
-EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, int network,
+// device's name (null: left), reachability by its name ("none", "carrier", "lan"; null or
+// another text: left), the decimal separator (null or empty: left) and whether this is a
+// development build (0 or 1; negative: left).
+EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, const char* network,
                                     const char* separator, int development) {
   if (!g_host) return;
   hs::Device& d = g_host->engine.device();
   if (battery >= 0 && battery <= 1) d.batteryLevel = static_cast<float>(battery);
   if (name && *name) d.name = name;
-  if (network == 0) d.network = hs::NetworkReachability::NotReachable;
-  if (network == 1) d.network = hs::NetworkReachability::ViaCarrier;
-  if (network == 2) d.network = hs::NetworkReachability::ViaLocalAreaNetwork;
+  for (size_t i = 0; network && i < std::size(hs::kNetworkNames); ++i)
+    if (hs::kNetworkNames[i] == network) d.network = static_cast<hs::NetworkReachability>(i);
   if (separator && *separator) d.decimalSeparator = separator;
   if (development >= 0) d.developmentBuild = development != 0;
 }
@@ -193,22 +185,37 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
   if (!g_host) return "{}";
   std::string& out = g_host->out;
   out.clear();
-  std::string created, changed, destroyed;
+  hs::JsonWriter w(out);
   std::vector<float>& moved = g_host->moved;
   moved.clear();
-  auto describe = [](const hs::SceneObject& o, std::string& list) {
-    if (!list.empty()) list += ',';
-    hs::AppendJsonText(hs::DescribeObject(o), list);
+  const hs::Engine& engine = g_host->engine;
+  auto describe = [&](const std::vector<hs::ObjectId>& ids) {
+    w.BeginArray();
+    for (hs::ObjectId id : ids)
+      if (const hs::SceneObject* o = engine.Resolve(id)) hs::DescribeObject(*o, w);
+    w.EndArray();
   };
+  w.BeginObject();
   if (!g_host->reader) {
     g_host->reader = std::make_unique<hs::JournalReader>(g_host->engine.journal());
-    hs::ForEachObject(g_host->engine, [&](const hs::SceneObject& o) { describe(o, created); });
+    w.Key("created");
+    w.BeginArray();
+    hs::ForEachObject(engine, [&w](const hs::SceneObject& o) { hs::DescribeObject(o, w); });
+    w.EndArray();
+    w.Key("changed");
+    describe({});
+    w.Key("destroyed");
+    describe({});
   } else {
     const hs::ChangeSet c = g_host->reader->Take();
-    for (hs::ObjectId id : c.created)
-      if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, created);
-    for (hs::ObjectId id : c.changed)
-      if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, changed);
+    w.Key("created");
+    describe(c.created);
+    w.Key("changed");
+    describe(c.changed);
+    w.Key("destroyed");
+    w.BeginArray();
+    for (hs::ObjectId id : c.destroyed) hs::WriteId(w, id);
+    w.EndArray();
     moved.reserve(c.moved.size() * kMovedFloats);
     for (hs::ObjectId id : c.moved)
       if (const hs::SceneObject* o = g_host->engine.Resolve(id)) {
@@ -219,16 +226,8 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
         std::memcpy(&entry[1], &id.gen, sizeof(float));
         moved.insert(moved.end(), entry, entry + kMovedFloats);
       }
-    for (hs::ObjectId id : c.destroyed) {
-      if (!destroyed.empty()) destroyed += ',';
-      hs::AppendJsonText(hs::IdValue(id), destroyed);
-    }
   }
-  out += '{';
-  AppendList("created", created, true, out);
-  AppendList("changed", changed, false, out);
-  AppendList("destroyed", destroyed, false, out);
-  out += '}';
+  w.EndObject();
   return out.c_str();
 }
 

@@ -216,7 +216,9 @@ void Engine::Destroy(SceneObject* obj) {
   dead.clear();
 }
 
-Value Engine::RefValue(const SceneObject* obj) const { return PathValue(obj); }
+Value Engine::RefValue(const SceneObject* obj) const {
+  return obj ? Value::String(obj->Path()) : Value::Null();
+}
 
 SceneObject* Engine::FindByPath(const std::string& path) const {
   std::vector<std::string> parts;
