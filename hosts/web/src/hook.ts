@@ -4,6 +4,7 @@
 import type { Shell } from './main';
 import { testCalls } from './app_test';
 import { playSession, type PlayReport } from './play';
+import type { Desk } from './xr/desk';
 
 export interface HandspanHook {
   dump(label?: string): unknown;
@@ -15,23 +16,26 @@ export interface HandspanHook {
   room(): unknown;
   stats: Shell['stats'];
   shell: Shell;
+  /** The mouse and keyboard mapping (it stands aside while a script plays). */
+  desk: Desk | null;
 }
 
 declare global {
   interface Window { handspan?: HandspanHook; }
 }
 
-export function installHook(shell: Shell): void {
+export function installHook(shell: Shell, desk: Desk | null = null): void {
   const calls = testCalls(shell.app);
   window.handspan = {
     dump: (label = '') => calls.dump(label),
     controls: () => calls.controls(),
     device: shell.xr.device,
-    play: (session) => playSession(shell, session),
+    play: (session) => (desk ? desk.aside(() => playSession(shell, session)) : playSession(shell, session)),
     call: (name, args = []) => calls.call(name, args),
     room: () => shell.room.contents(),
     stats: shell.stats,
     shell,
+    desk,
   };
   window.dispatchEvent(new Event('handspan-ready'));
 }
