@@ -208,8 +208,10 @@ void RoomMeasurements::Start() {
   Restore(kept);
 }
 
+bool RoomMeasurements::Due() const { return (dirty_ && Keeping()) || keepChanged_; }
+
 void RoomMeasurements::LateUpdate() {
-  if ((dirty_ && Keeping()) || keepChanged_) SaveNow();
+  if (Due()) SaveNow();
 }
 
 RoomMeasurements::Meta* RoomMeasurements::MetaOf(const SceneObject* o) {
@@ -419,7 +421,7 @@ void RoomMeasurements::Restore(const Value& kept) {
 }
 
 bool RoomMeasurements::SaveNow() {
-  if (!dirty_ && !keepChanged_) return true;
+  if (!Due()) return true;
   dirty_ = keepChanged_ = false;
   Value kept = Kept();
   // Kept no more: what stands stays in the room for this run only.

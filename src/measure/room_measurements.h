@@ -106,6 +106,8 @@ class RoomMeasurements : public Component {
   std::string NextName(MeasurementKind kind);
   void Changed();
   bool Keeping() const;
+  // A save is due: a change while keeping, or the option switched.
+  bool Due() const;
 
   std::unordered_map<uint64_t, Meta> meta_;  // by object id
   int64_t nextId_ = 1;
