@@ -92,6 +92,9 @@ const KEYS: Array<[keys: string, what: string]> = [
   ['H', 'tracked hands on / off'],
 ];
 
+/** Windows this small get the compact layout. */
+export const COMPACT_WINDOW = '(max-width: 640px), (max-height: 520px)';
+
 export const DESK_FIRST_STEP = 'Point at a panel with the mouse and click it.';
 
 export function installDesk(shell: DeskShell, device: XRDevice, overlayParent: HTMLElement): Desk {
@@ -136,8 +139,6 @@ export function installDesk(shell: DeskShell, device: XRDevice, overlayParent: H
   panelButton.dataset.desk = 'devui';
   overlay.append(summary, first, list, depthText, panelButton);
   overlayParent.appendChild(overlay);
-  // Open where there is room for it; a small window shows the summary alone until asked.
-  overlay.open = window.innerWidth >= 700 && window.innerHeight >= 560;
   panelButton.addEventListener('click', () => setDevPanel(!state.devPanel));
   // The overlay shows while a session runs.
   shell.xr.onSessionStart(() => { overlay.hidden = false; });
@@ -162,12 +163,35 @@ export function installDesk(shell: DeskShell, device: XRDevice, overlayParent: H
   shell.scene.add(ring);
 
   // --- the developer panel ---
-  const devui = device.devui as unknown as { devUIContainer?: HTMLElement; devUICanvas?: HTMLElement } | undefined;
+  // Its toolbar and controller panels live in the container's shadow tree; its on-screen handles
+  // are drawn on a canvas of their own.
+  const devui = device.devui as unknown as { devUIContainer?: HTMLElement; inputLayer?: { renderer?: { domElement?: HTMLElement } } } | undefined;
+  const panelElements = () => [devui?.devUIContainer, devui?.inputLayer?.renderer?.domElement];
   const showDevPanel = (open: boolean) => {
-    for (const el of [devui?.devUIContainer, devui?.devUICanvas]) if (el) el.style.display = open ? '' : 'none';
+    for (const el of panelElements()) if (el) el.style.display = open ? '' : 'none';
     doc.body.classList.toggle('dev-panel', open);
   };
   showDevPanel(false);
+  const shadow = devui?.devUIContainer?.shadowRoot;
+  if (shadow) {
+    // In a small window the toolbar is drawn smaller so that it fits, and the controller panels
+    // (the toolbar row's siblings) smaller still, so that they leave the view free.
+    const css = doc.createElement('style');
+    css.textContent = ':host(.compact) style + div > div:first-child { zoom: 0.8; } :host(.compact) style + div > div:not(:first-child) { zoom: 0.5; }';
+    shadow.appendChild(css);
+  }
+
+  // --- small windows ---
+  // The page's text and this overlay take less room, the overlay shows its summary alone until
+  // opened, and the developer panel is drawn smaller.
+  const compact = window.matchMedia(COMPACT_WINDOW);
+  const fitWindow = () => {
+    doc.body.classList.toggle('compact', compact.matches);
+    devui?.devUIContainer?.classList.toggle('compact', compact.matches);
+    overlay.open = !compact.matches;
+  };
+  fitWindow();
+  compact.addEventListener('change', fitWindow);
 
   function setDevPanel(open: boolean): void {
     if (open === state.devPanel) return;

@@ -53,7 +53,7 @@ export const SESSION_INIT: XRSessionInit = {
 export const EMULATED_ROOM = 'living_room';
 
 export const EMULATED_STATUS =
-  'Emulated headset (this browser has no immersive-AR device): move it with the developer panel, the on-screen handles, mouse and keyboard.';
+  'Emulated headset (this browser has no immersive-AR device): the mouse points and clicks as your controller, the keys move your head (see "Mouse and keys").';
 
 // How long to wait for the browser's answer on immersive-AR support before emulating.
 const SUPPORT_TIMEOUT_MS = 2000;

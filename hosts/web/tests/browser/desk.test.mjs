@@ -161,17 +161,23 @@ describe('mouse and keyboard on the emulated headset', () => {
 
   test('a script played after the mouse was used drives the devices as written, the mouse moving meanwhile', async () => {
     const target = [0.1, 1.2, 0.8];
-    const playing = play(p.page, {
-      until: 1.0,
+    let playing = true;
+    const played = play(p.page, {
+      until: 1.5,
       events: [
         { at: 0.0, pose: { head: { position: [0, 1.6, 0] }, right: { position: target } } },
-        { at: 0.9, dump: 'held' },
+        { at: 1.4, dump: 'held' },
       ],
-    });
-    for (let i = 0; i < 5; ++i) await p.page.mouse.move(300 + i * 60, 300, { steps: 2 });
-    const report = await playing;
+    }).finally(() => { playing = false; });
+    // The mouse moves all the while the script plays.
+    let moves = 0;
+    while (playing) await p.page.mouse.move(300 + (moves++ % 10) * 60, 300, { steps: 2 });
+    const report = await played;
+    assert.ok(moves > 1);
     const anchor = report.dumps[0].objects.find((o) => o.path === 'CameraRig/TrackingSpace/RightControllerAnchor');
     assert.ok(norm(sub(anchor.position, target)) < 1e-3, `the controller stands at ${anchor.position}`);
-    assert.equal((await deskState()).engaged, false, 'the mapping waits for the next input');
+    // The next input takes the devices again.
+    await p.page.mouse.move(640, 300, { steps: 2 });
+    await p.page.waitForFunction(() => window.handspan.desk.state.engaged);
   });
 });
