@@ -9,7 +9,7 @@
 //   ROUNDS  rounds (default 4)
 // The page and the browser are found as the browser tests find them
 // (hosts/web/tests/browser/harness.mjs: HANDSPAN_SITE, HANDSPAN_CHROMIUM).
-import { frames, openPage, settled, shutdown } from '../hosts/web/tests/browser/harness.mjs';
+import { GREY_RAMP, builtInStyles, openPage, settled, shutdown } from '../hosts/web/tests/browser/harness.mjs';
 
 const FRAMES = Math.max(30, Number(process.env.FRAMES ?? 30));
 const ROUNDS = Math.max(1, Number(process.env.ROUNDS ?? 4));
@@ -21,12 +21,6 @@ const median = (xs) => {
   const n = s.length;
   return n === 0 ? NaN : n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
 };
-
-// The plain camera: the grey ramp, no edges.
-const GREY_RAMP = Array.from({ length: 256 }, (_, i) => {
-  const c = i.toString(16).toUpperCase().padStart(2, '0');
-  return `${c}${c}${c}FF`;
-}).join('');
 
 // Frames per second over the next `n` frames of the app, with `style` on the camera view.
 function measure(page, style, n) {
@@ -51,13 +45,7 @@ for (const [width, height] of SIZES) {
   try {
     await settled(page);
     // The five built-in styles as the app describes them (chosen as the menu chooses them).
-    const styles = [];
-    for (let i = 0; i < 5; ++i) {
-      const refused = await page.evaluate((k) => window.handspan.call('MenuScript.SetBuiltInPassthroughGradient', [k]), i);
-      if (refused) throw new Error(`style ${i + 1}: ${refused}`);
-      await frames(page, 2);
-      styles.push((await page.evaluate(() => window.handspan.dump('').passthrough)));
-    }
+    const styles = await builtInStyles(page);
     const plain = { ...styles[0], edgeRenderingEnabled: false, colorMap: GREY_RAMP };
     const plainFps = [];
     const styled = styles.map(() => ({ fps: [], cost: [] }));

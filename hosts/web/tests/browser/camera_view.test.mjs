@@ -5,13 +5,9 @@
 // room alone.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { artifact, frames, openPage, settled, shutdown } from './harness.mjs';
+import { GREY_RAMP, artifact, builtInStyles, frames, openPage, settled, shutdown } from './harness.mjs';
 
 const TUTORIAL_DONE = JSON.stringify({ values: { tutorialComplete: { type: 'int', value: 1 } } });
-const GREY_RAMP = Array.from({ length: 256 }, (_, i) => {
-  const c = i.toString(16).toUpperCase().padStart(2, '0');
-  return `${c}${c}${c}FF`;
-}).join('');
 
 let p;
 before(async () => { p = await openPage({ store: TUTORIAL_DONE, viewport: { width: 480, height: 320 } }); });
@@ -45,12 +41,7 @@ describe('the camera view\'s style', () => {
       window.handspan.shell.mirror.root.visible = false;
       document.getElementById('app').style.display = 'none';
     });
-    const styles = [];
-    for (let i = 0; i < 5; ++i) {
-      assert.equal(await page.evaluate((k) => window.handspan.call('MenuScript.SetBuiltInPassthroughGradient', [k]), i), '');
-      await frames(page, 2);
-      styles.push(await page.evaluate(() => window.handspan.dump('').passthrough));
-    }
+    const styles = await builtInStyles(page);
     const plain = await view({ ...styles[0], edgeRenderingEnabled: false, colorMap: GREY_RAMP }, 'camera-view-plain');
     const { width, height } = plain;
     const grey = new Float64Array(width * height);

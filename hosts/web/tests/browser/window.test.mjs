@@ -4,7 +4,7 @@
 // panels leave the view free.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { artifact, frames, openPage, settled, shutdown } from './harness.mjs';
+import { GREY_RAMP, artifact, frames, openPage, settled, shutdown } from './harness.mjs';
 
 const TUTORIAL_DONE = JSON.stringify({ values: { tutorialComplete: { type: 'int', value: 1 } } });
 const SIZES = [[1280, 800], [390, 844], [844, 390]];
@@ -87,11 +87,10 @@ describe('the page and the window', () => {
     for (const plain of [false, true]) {
       if (plain) {
         // The room as it is: the page draws no style, the room's own canvas shows.
-        await page.evaluate(() => {
+        await page.evaluate((ramp) => {
           const style = window.handspan.dump('').passthrough;
-          const ramp = Array.from({ length: 256 }, (_, i) => { const c = i.toString(16).toUpperCase().padStart(2, '0'); return `${c}${c}${c}FF`; }).join('');
           window.handspan.shell.xr.cameraView.apply({ ...style, edgeRenderingEnabled: false, colorMap: ramp });
-        });
+        }, GREY_RAMP);
       }
       for (const [width, height] of plain ? [...SIZES].reverse() : SIZES) {
         await page.setViewportSize({ width, height });
