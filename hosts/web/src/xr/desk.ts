@@ -81,7 +81,7 @@ interface ButtonState {
 }
 
 const KEYS: Array<[keys: string, what: string]> = [
-  ['Mouse', 'points: the right controller (its ray, its tip)'],
+  ['Mouse', 'points: your controller (its ray, its tip)'],
   ['Left button', 'trigger'],
   ['Right button, G', 'grip'],
   ['X, Backspace', 'cancel (lower button)'],

@@ -30,6 +30,8 @@ const object = async (path) => (await dump(p.page)).objects.find((o) => o.path =
 const screenPoint = (position) => p.page.evaluate((at) => window.handspan.desk.screenPoint(at), position);
 const deskState = () => p.page.evaluate(() => ({ ...window.handspan.desk.state }));
 const eye = async () => (await object(EYE)).position;
+// The point markers of the outline in progress.
+const outlineMarkers = async () => (await dump(p.page)).objects.filter((o) => /^Tools\/TwoDimension\/AreaPoint(\[\d+\])?$/.test(o.path) && o.activeInHierarchy);
 
 // A click as a hand makes it: the button held for a couple of frames.
 async function click(at, button = 'left') {
@@ -135,7 +137,7 @@ describe('mouse and keyboard on the emulated headset', () => {
 
   test('X cancels an outline in progress, and W walks and the arrows turn the head', async () => {
     await click([1000, 250]);
-    const markers = async () => (await dump(p.page)).objects.filter((o) => /^Tools\/TwoDimension\/AreaPoint(\[\d+\])?$/.test(o.path) && o.activeInHierarchy).length;
+    const markers = async () => (await outlineMarkers()).length;
     assert.equal(await markers(), 1, 'the click started an outline');
     await p.page.keyboard.press('x');
     await frames(p.page, 3);
@@ -157,6 +159,21 @@ describe('mouse and keyboard on the emulated headset', () => {
       return Math.abs(r[0] * q[0] + r[1] * q[1] + r[2] * q[2] + r[3] * q[3]) < Math.cos(0.2);
     }, facing, { timeout: 20000 });
     await p.page.keyboard.up('ArrowLeft');
+  });
+
+  test('with tips on surfaces a click starts the outline on the room under the cursor, and Backspace cancels it', async () => {
+    assert.equal(await p.page.evaluate(() => window.handspan.call('Settings.SetTipsOnSurfaces', [1])), '');
+    const at = [900, 600];
+    await click(at);
+    const markers = await outlineMarkers();
+    assert.equal(markers.length, 1, 'the click started an outline');
+    await assertUnderCursor(markers[0].position, at, 'the first point on the room');
+    const { depth } = await deskState();
+    assert.ok(Math.abs(norm(sub(markers[0].position, await eye())) - depth) > 0.1, 'the point stands at the wheel\'s depth, not on the room');
+    await p.page.keyboard.press('Backspace');
+    await frames(p.page, 3);
+    assert.deepEqual(await outlineMarkers(), [], 'the cancel removed the outline');
+    assert.equal(await p.page.evaluate(() => window.handspan.call('Settings.SetTipsOnSurfaces', [0])), '');
   });
 
   test('a script played after the mouse was used drives the devices as written, the mouse moving meanwhile', async () => {
