@@ -431,6 +431,11 @@ export function installDesk(shell: DeskShell, device: XRDevice, overlayParent: H
     async aside(play) {
       ++asideCount;
       standDown();
+      // A script starts on controllers, as on a headset just put on, unless it says otherwise.
+      if (state.hands) {
+        state.hands = false;
+        controls?.setHandTracking(false);
+      }
       try {
         return await play();
       } finally {

@@ -176,7 +176,20 @@ describe('mouse and keyboard on the emulated headset', () => {
     assert.equal(await p.page.evaluate(() => window.handspan.call('Settings.SetTipsOnSurfaces', [0])), '');
   });
 
+  test('H switches to tracked hands, with which the menu shows, and back to controllers', async () => {
+    const shown = (path) => p.page.waitForFunction((at) => window.handspan.dump('').objects.find((o) => o.path === at)?.opacity > 0.99, path, { timeout: 20000 });
+    await p.page.keyboard.press('h');
+    await p.page.waitForFunction(() => [...window.handspan.shell.renderer.xr.getSession().inputSources].every((s) => s.hand), null, { timeout: 20000 });
+    await shown('HandMenu/Canvas');
+    await p.page.keyboard.press('h');
+    await p.page.waitForFunction(() => [...window.handspan.shell.renderer.xr.getSession().inputSources].every((s) => !s.hand), null, { timeout: 20000 });
+    assert.equal((await deskState()).hands, false);
+  });
+
   test('a script played after the mouse was used drives the devices as written, the mouse moving meanwhile', async () => {
+    // Left on tracked hands by the user: the script still starts on controllers.
+    await p.page.keyboard.press('h');
+    await p.page.waitForFunction(() => [...window.handspan.shell.renderer.xr.getSession().inputSources].every((s) => s.hand), null, { timeout: 20000 });
     const target = [0.1, 1.2, 0.8];
     let playing = true;
     const played = play(p.page, {
