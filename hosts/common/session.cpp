@@ -27,7 +27,6 @@ using nlohmann::json;
 constexpr std::string_view kActions[] = {"pose",  "press", "call", "click", "slide", "pick",
                                          "handTracking",
                                          "network", "dump",  "end"};
-constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
 constexpr std::string_view kButtons[] = {"left.trigger",  "left.grip",  "left.x",  "left.y",
                                          "right.trigger", "right.grip", "right.a", "right.b"};
 constexpr std::string_view kEnds[] = {"normal", "crash"};  // as SessionEvent::End
@@ -164,7 +163,7 @@ PoseTarget Target(const json& target, const std::string& tpath) {
 
 std::map<std::string, PoseTarget> Poses(const json& v, const std::string& path) {
   CheckObject(v, path);
-  if (v.empty()) Fail(path, "must name at least one of " + JoinNames(kPoseDevices));
+  if (v.empty()) Fail(path, "must name at least one of " + JoinNames(kPoseDeviceNames));
   CheckKeys(v, path, {"head", "left", "right", "leftHand", "rightHand"});
   std::map<std::string, PoseTarget> poses;
   for (const auto& [device, target] : v.items()) poses[device] = Target(target, Member(path, device));
@@ -447,6 +446,16 @@ double Session::EffectiveUntil() const {
   double last = 0;
   for (const SessionEvent& e : events) last = std::max(last, e.at);
   return last + 1.0;
+}
+
+int64_t Session::Frames() const {
+  return FrameCount(std::ceil(EffectiveUntil() * frameRate - 1e-9));
+}
+
+int64_t FrameCount(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= static_cast<double>(kMaxRunFrames)) return kMaxRunFrames;
+  return static_cast<int64_t>(x);
 }
 
 std::optional<SessionError> CheckLimits(const Session& s) {
