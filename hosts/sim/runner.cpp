@@ -63,16 +63,44 @@ std::unique_ptr<PrefStore> OpenStore(const std::string& path, std::string* warni
   return fs;
 }
 
-// The device and the room the script states, and the store's warning in the log.
-void SetUpDevice(Engine& engine, const Session& s, const std::string& storeWarning,
-                 std::ostream& err) {
+// The device and the room the script states, the store's warning in the log, and the
+// measurements kept across runs beside the store file (in memory without one).
+void SetUpDevice(Engine& engine, const Session& s, const std::string& storePath,
+                 const std::string& storeWarning, std::ostream& err) {
+  Device& dev = engine.device();
   if (!storeWarning.empty()) {
     err << "handspan-sim: " << storeWarning << "\n";
-    engine.device().log.Write(storeWarning);
+    dev.log.Write(storeWarning);
   }
+  if (!storePath.empty())
+    engine.SetMeasurementStore(std::make_unique<FileMeasurementStore>(
+        storePath + ".measurements", [&err, &dev](const std::string& line) {
+          err << "handspan-sim: " << line << "\n";
+          dev.log.Write(line);
+        }));
   ApplyDeviceFacts(s.device, engine);
   if (s.room) engine.room().Replace(*s.room);
 }
+
+// The measurements as files in the report's directory, on every "Export" and at the end of a
+// run with a report.
+struct MeasurementsExport {
+  const App& app;
+  const std::string& dir;
+  std::ostream& err;
+  bool written = true;  // false once a write failed
+
+  void operator()() {
+    std::string error;
+    if (dir.empty()) {
+      err << "handspan-sim: export: no report directory (--out) to write the measurements to\n";
+    } else if (!WriteFileAtomically(dir + "/measurements.csv", MeasurementsCsv(app), &error) ||
+               !WriteFileAtomically(dir + "/measurements.json", MeasurementsJson(app), &error)) {
+      err << "handspan-sim: " << error << "\n";
+      written = false;
+    }
+  }
+};
 
 // How the frames of a run went.
 struct Outcome {
@@ -114,15 +142,21 @@ Outcome PlayFrames(Engine& engine, Player& player, const Session& s, const RunOp
   return o;
 }
 
-// The end of a run: the store made durable (unless it crashed), the summary, the report's last
-// part; the exit status.
+// The end of a run: the store and the kept measurements made durable (unless it crashed), the
+// summary, the measurements' files and the report's last part; the exit status.
 int Finish(Engine& engine, App& app, const Reporter& reporter, ReportFile* report,
-           const Outcome& o, bool reportFull, std::ostream& out, std::ostream& err) {
+           MeasurementsExport& exports, const Outcome& o, bool reportFull, std::ostream& out,
+           std::ostream& err) {
   bool saved = true;
   if (!o.crashed) {
     // A normal end makes every write durable, as the platform does when the app quits.
     saved = engine.Store().Save();
     if (!saved) err << "handspan-sim: could not save the store: " << engine.Store().LastError() << "\n";
+    if (!app.SaveMeasurements()) {
+      err << "handspan-sim: could not keep the measurements: " << engine.Measurements().LastError()
+          << "\n";
+      saved = false;
+    }
   }
   const std::string how = o.stoppedBy ? "stopped by " + SignalName(o.stoppedBy)
                           : o.crashed ? "ended by a crash"
@@ -130,6 +164,7 @@ int Finish(Engine& engine, App& app, const Reporter& reporter, ReportFile* repor
   out << "Session " << how << " at " << Fixed(engine.Time().timeAsDouble) << " s after "
       << engine.Time().frameCount << " frames: " << reporter.Summary() << ".\n";
   reporter.ListRoom(out);
+  if (report) exports();
 
   if (report) {
     std::string error;
@@ -141,7 +176,7 @@ int Finish(Engine& engine, App& app, const Reporter& reporter, ReportFile* repor
     }
   }
   if (o.stoppedBy) return kExitSignalBase + o.stoppedBy;
-  return saved && !reportFull ? kExitDone : kExitIncomplete;
+  return saved && exports.written && !reportFull ? kExitDone : kExitIncomplete;
 }
 
 // Runs `first`, or `later` (when given) on a store in which a tutorial has been done.
@@ -153,13 +188,13 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
       if (std::optional<SessionError> fault = CheckLimits(*session)) return Refuse(err, fault->Message());
 
   std::string storeWarning, error;
-  std::unique_ptr<PrefStore> store = OpenStore(
-      !opt.storePath.empty() ? opt.storePath : first.storePath.value_or(""), &storeWarning, &error);
+  const std::string storePath = !opt.storePath.empty() ? opt.storePath : first.storePath.value_or("");
+  std::unique_ptr<PrefStore> store = OpenStore(storePath, &storeWarning, &error);
   if (!store) return Refuse(err, error);
   const Session& s = later && store->HasKey("tutorialComplete") ? *later : first;
   for (const auto& [key, value] : s.prefs) store->Set(key, value);
   Engine engine(std::move(store));
-  SetUpDevice(engine, s, storeWarning, err);
+  SetUpDevice(engine, s, storePath, storeWarning, err);
 
   // The report file is made before the run, so that a report that cannot be written is known
   // before any time is spent; without one no dump is built at all.
@@ -183,6 +218,8 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   // One line per measurement fixed, finished or discarded, and per step of the start-up, the
   // tutorial and the music; the start-up's first lines come with the first frame.
   Reporter reporter(*app, out);
+  MeasurementsExport exports{*app, opt.outDir, err};
+  app->OnExport([&exports] { exports(); });
   SimHeadset headset(engine.headset());
   Player player(*app, s, headset, /*latency=*/0, PosesOf(engine.headset()), report.get(),
                 [&err](const std::string& line) { err << "handspan-sim: " << line << "\n"; });
@@ -192,7 +229,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   const Outcome o = PlayFrames(engine, player, s, opt, frames, err);
   if (!o.ended && !o.stoppedBy && frames < scripted)
     out << "Stopped at the frame limit (--max-frames " << opt.maxFrames << ").\n";
-  return Finish(engine, *app, reporter, report.get(), o, player.ReportFull(), out, err);
+  return Finish(engine, *app, reporter, report.get(), exports, o, player.ReportFull(), out, err);
 }
 
 }  // namespace
