@@ -138,6 +138,8 @@ bool g_played = false;  // whether a session has played on this page
 
 extern "C" {
 
+const char* hs_save();  // boundary.cpp
+
 // The scene at this frame in the simulator's dump shape, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* hs_dump(const char* label) {
   if (!g_host) return "null";
@@ -258,8 +260,9 @@ EMSCRIPTEN_KEEPALIVE const char* hs_play_after() {
   player.LetGo();
   const bool crash = end == hs::SessionEvent::End::kCrash;
   // A normal end makes every write durable, as the platform does when the app quits.
-  hs::PrefStore& store = g_host->engine.Store();
-  if (!crash && !store.Save()) g_play->report.Line("the store could not be saved: " + store.LastError());
+  if (!crash)
+    if (const std::string why = hs_save(); !why.empty())
+      g_play->report.Line("the store could not be saved: " + why);
   const std::string report = g_play->report.Text(
       [crash](hs::ValueSink& sink) { hs::WriteDump(*g_host->app, crash ? "crash" : "final", sink); });
   g_text = "{\"commands\": " + hs::ToJsonText(g_play->headset.Take()) + ", \"report\": " + report + "}";
