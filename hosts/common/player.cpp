@@ -155,12 +155,16 @@ void Player::Before(double frames) {
     for (size_t i = 0; i < poses_.size(); ++i) headset_.Put(static_cast<PoseDevice>(i), poses_[i]);
   ReleaseSeen();
   MoveOn();
+  // A click's release comes before the events of its frame, so that a pose of that frame is
+  // where the controller goes, not back to where the click took it from.
+  ReleaseGestures();
   // The saves the events ask for are written once, after them (a crash among them first writes
   // those asked for before it).
   app_.engine->Store().HoldSaves();
   ApplyDue();
   app_.engine->Store().ReleaseSaves();
-  RunGestures();
+  // An end event stops the script before this frame's step: no gesture goes on.
+  if (!ended_) PressGestures();
 }
 
 // Buttons that a step has seen down go up again.
@@ -215,10 +219,8 @@ bool Player::Waits(const SessionEvent& ev) const {
     if (frame >= m.lastFrame) return true;
   for (const Gesture& g : gestures_) {
     if (frame < g.endFrame) continue;
-    // The release's frame: past, this one (it is due, and comes after the events), or later.
-    const bool due = g.pressStep && g.checked &&
-                     time_ >= g.start + kGestureSettle + kGestureHold - kEps;
-    const int64_t release = g.released ? g.releaseFrame : due ? n_ : kNever;
+    // (A release due in this frame has been set before the events.)
+    const int64_t release = g.released ? g.releaseFrame : kNever;
     if (release + latency_ > n_) return true;
   }
   return false;
@@ -371,30 +373,36 @@ bool Player::ApplyGesture(const SessionEvent& ev) {
   return true;
 }
 
-// Presses and releases of the clicks and slides that are due.
-void Player::RunGestures() {
+// The presses of the clicks and slides that are due.
+void Player::PressGestures() {
   for (Gesture& g : gestures_) {
-    if (g.released) continue;
-    if (!g.pressStep) {
-      const bool pressedByScript =
-          std::any_of(pressed_.begin(), pressed_.end(), [&](const Pressed& p) {
-            return p.button.hand == g.hand && p.button.mask == kPrimaryIndexTrigger;
-          });
-      if (time_ >= g.start + kGestureSettle - kEps && n_ >= g.poseStep &&
-          n_ >= ReleasedAt(g.hand, kPrimaryIndexTrigger) && !pressedByScript) {
-        headset_.Hold(g.hand, kPrimaryIndexTrigger);
-        g.pressStep = n_ + latency_;
-      }
-    } else if (g.checked && time_ >= g.start + kGestureSettle + kGestureHold - kEps) {
-      headset_.Release(g.hand, kPrimaryIndexTrigger);
-      Put(ControllerOf(g.hand), g.saved);
-      g.released = true;
-      g.releaseFrame = n_;
-      g.doneStep = n_ + latency_;
-      ReleasedAt(g.hand, kPrimaryIndexTrigger) = n_ + latency_;
-      lastPoseStep_ = std::max(lastPoseStep_, n_ + latency_);
-      lastStep_ = std::max(lastStep_, n_ + latency_);
+    if (g.released || g.pressStep) continue;
+    const bool pressedByScript =
+        std::any_of(pressed_.begin(), pressed_.end(), [&](const Pressed& p) {
+          return p.button.hand == g.hand && p.button.mask == kPrimaryIndexTrigger;
+        });
+    if (time_ >= g.start + kGestureSettle - kEps && n_ >= g.poseStep &&
+        n_ >= ReleasedAt(g.hand, kPrimaryIndexTrigger) && !pressedByScript) {
+      headset_.Hold(g.hand, kPrimaryIndexTrigger);
+      g.pressStep = n_ + latency_;
     }
+  }
+}
+
+// The releases of the clicks and slides that are due: the trigger up, the controller back.
+void Player::ReleaseGestures() {
+  for (Gesture& g : gestures_) {
+    if (g.released || !g.pressStep || !g.checked ||
+        time_ < g.start + kGestureSettle + kGestureHold - kEps)
+      continue;
+    headset_.Release(g.hand, kPrimaryIndexTrigger);
+    Put(ControllerOf(g.hand), g.saved);
+    g.released = true;
+    g.releaseFrame = n_;
+    g.doneStep = n_ + latency_;
+    ReleasedAt(g.hand, kPrimaryIndexTrigger) = n_ + latency_;
+    lastPoseStep_ = std::max(lastPoseStep_, n_ + latency_);
+    lastStep_ = std::max(lastStep_, n_ + latency_);
   }
 }
 

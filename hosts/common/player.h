@@ -19,7 +19,8 @@
 //   - a click or slide aims from the scene the app has after every earlier event (L steps
 //     later), its trigger goes down once the aimed pose has reached the app, and the events from
 //     its release on wait for the release to reach the app (as do those from a glide's last step
-//     on for that step);
+//     on for that step); the release is set before the events of its frame, so that a pose in
+//     that frame is where the controller goes, not back to where the click took it from;
 //   - a dump is taken after the step that has seen every earlier event;
 //   - a click with a hand whose click is still playing, and a press of a button a click holds,
 //     wait for that click's release.
@@ -111,8 +112,8 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // A frame begins, `frames` of the script's frames long (1 in a host that steps at the script's
-  // rate): the devices move, buttons seen down go up, the events that are due apply, the clicks
-  // press and release. Nothing applies once the script has ended.
+  // rate): buttons seen down go up, the devices move, the clicks due release, the events that are
+  // due apply, the clicks due press. Nothing applies once the script has ended.
   void Before(double frames);
   // The frame's step ran: the checks of the presses it had and the dumps it was waited for.
   void After();
@@ -150,7 +151,8 @@ class Player {
   bool ApplyPress(const SessionEvent& ev, bool later);
   bool ApplyGesture(const SessionEvent& ev);
   bool Free(const ScriptButton& b) const;
-  void RunGestures();
+  void PressGestures();
+  void ReleaseGestures();
   void Warn(const SessionEvent& ev, const std::string& what) const;
   // The first of the script's frames whose time is at least `seconds` (as the simulator steps).
   int64_t ScriptFrame(double seconds) const;
