@@ -2,8 +2,7 @@
 // dump and controls listing, binding calls by name, and the simulator's session player, which
 // plays a script on the app and says what the emulated headset's devices should do. Loaded with
 // the test hook, only on the emulated headset.
-import type { EmscriptenModule, HandspanApp, Hand } from './app_module';
-import type { Quat, Vec3 } from './mirror/types';
+import type { EmscriptenModule, HandspanApp, Hand, Quat, Vec3 } from './app_module';
 
 interface TestModule extends EmscriptenModule {
   _hs_dump(label: number): number;
