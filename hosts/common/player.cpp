@@ -205,8 +205,15 @@ void Player::MoveOn() {
 void Player::ApplyDue() {
   while (!ended_ && next_ < s_.events.size()) {
     const SessionEvent& ev = s_.events[next_];
-    if (ev.at > time_ + kEps || Waits(ev)) break;
-    if (!Apply(ev, ev.at > lastAt_ + kEps)) break;
+    if (ev.at + lag_ > time_ + kEps) break;
+    if (Waits(ev) || !Apply(ev, ev.at > lastAt_ + kEps)) {
+      if (heldSince_ < 0) heldSince_ = time_;
+      break;
+    }
+    // An event held back holds back every later one as long, so that however slow the frames
+    // the app sees the script's intervals between events (a menu has had the time to show).
+    if (heldSince_ >= 0) lag_ += time_ - heldSince_;
+    heldSince_ = -1;
     lastAt_ = ev.at;
     ++next_;
   }
@@ -434,7 +441,7 @@ void Player::TakeDumps(bool all) {
 
 bool Player::Done() const {
   const double until = s_.EffectiveUntil();
-  if (time_ < until - kEps || n_ < lastStep_ || !dumpsDue_.empty()) return false;
+  if (time_ < until + lag_ - kEps || n_ < lastStep_ || !dumpsDue_.empty()) return false;
   if (next_ < s_.events.size() && s_.events[next_].at <= until + kEps) return false;
   // A click whose press is due by the end is played out, as the next session goes on from where
   // it leaves the hand.

@@ -27,7 +27,9 @@
 // The waits for glides and clicks count in the script's frames, so that in the simulator, where
 // every event comes in its own frame, none of them waits. The script clock is the sum of the
 // frames' times, the same clock the app's time runs on, so a pose gliding over some seconds takes
-// that long in the app's time in either host.
+// that long in the app's time in either host. An event held back holds back every later one as
+// long: when frames are slow the script plays later, but the app sees its intervals between
+// events (a menu has the time to show before the press on it), not one step between each.
 #pragma once
 
 #include <array>
@@ -179,6 +181,8 @@ class Player {
   double clock_ = 0;     // script frames since the start, to the end of this frame's step
   double time_ = 0;      // the same in seconds
   double lastAt_ = -1;   // the time of the last event applied
+  double lag_ = 0;         // seconds the events after one held back come later than their time
+  double heldSince_ = -1;  // the time of the frame the next event was first held back in
   int64_t lastStep_ = 0;      // the step that has every event applied so far
   int64_t lastPoseStep_ = 0;  // the step that has the last pose set
   std::optional<SessionEvent::End> ended_;

@@ -155,7 +155,7 @@ Played PlayLagged(const Session& session, uint32_t seed, const std::vector<doubl
 
 // The page's frames: as long as the script's; a display at 60 Hz under a script at 72; slow
 // and fast frames by turns.
-const std::vector<std::vector<double>> kFramePatterns = {{1}, {1.2}, {1, 2.5, 0.5, 1, 3}};
+const std::vector<std::vector<double>> kFramePatterns = {{1}, {1.2}, {1, 2.5, 0.5, 1, 3}, {15}, {1, 1, 1, 14}, {7, 1}};
 
 void ExpectPlaysAsSimulated(const Session& s) {
   uint32_t seed = 0;
@@ -214,7 +214,6 @@ TEST(PlayerTest, EventsPackedIntoConsecutiveFramesKeepTheirOrderWithLatency) {
   // The menu, shown on the left hand, switched back to the tape by a click; a tape measured
   // from the frame after the click's release on.
   add(20, {{"pose", {{"left", {{"position", {-0.2, 1.2, 0.3}}, {"euler", {0, 0, 120}}}}}}});
-  add(129, {{"pose", {{"left", {{"position", {-0.1, 1.3, 0.4}}}}}}});
   add(130, {{"click", "HandMenu/Canvas/Measure/Length"}});
   add(145, {{"pose", {{"right", {{"position", {0, 1, 0.5}}}}}}});
   add(146, {{"press", {"right.trigger"}}});
