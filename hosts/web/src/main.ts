@@ -15,16 +15,19 @@ import { setupXR, type PassthroughStyle, type XRHost } from './xr/setup';
 export type FramePhase = 'before' | 'after';
 export type FrameHook = (phase: FramePhase, dt: number) => void;
 
-// The costs of the last frames, for the benchmark: the WebAssembly step and the mirror.
+// The costs of the last frames, for the benchmark: the WebAssembly step (with the changes read
+// after it), the mirror, and the CPU side of the render call.
 export class FrameStats {
   readonly step: number[] = [];
   readonly mirror: number[] = [];
-  record(step: number, mirror: number): void {
+  readonly render: number[] = [];
+  record(step: number, mirror: number, render: number): void {
     this.step.push(step);
     this.mirror.push(mirror);
-    if (this.step.length > 4096) { this.step.splice(0, 2048); this.mirror.splice(0, 2048); }
+    this.render.push(render);
+    if (this.step.length > 4096) for (const list of [this.step, this.mirror, this.render]) list.splice(0, 2048);
   }
-  clear(): void { this.step.length = 0; this.mirror.length = 0; }
+  clear(): void { for (const list of [this.step, this.mirror, this.render]) list.length = 0; }
 }
 
 export class Shell {
@@ -119,9 +122,10 @@ export class Shell {
     this.take(changes);
     this.mirror.update();
     const t2 = performance.now();
-    this.stats.record(t1 - t0, t2 - t1);
     for (const h of this.hooks) h('after', dt);
+    const t3 = performance.now();
     this.renderer.render(this.scene, this.camera);
+    this.stats.record(t1 - t0, t2 - t1, performance.now() - t3);
   }
 
   // Hands what changed to the mirror, the sound and the camera view.
