@@ -7,7 +7,6 @@ import { AudioOut } from './audio';
 import { watchDevice } from './device';
 import { XRInput } from './input';
 import { Mirror } from './mirror';
-import type { ChangeSet } from './mirror/types';
 import { AppRoom, RoomFeed } from './room';
 import { PageStore } from './store';
 import { setupXR, type PassthroughStyle, type XRHost } from './xr/setup';
@@ -40,7 +39,6 @@ export class Shell {
   readonly roomFeed = new RoomFeed();
   readonly room: AppRoom;
   private lastTime: number | null = null;
-  private passthrough = '';
 
   constructor(
     readonly app: HandspanApp,
@@ -68,11 +66,10 @@ export class Shell {
   restart(storeText: string): string {
     this.mirror.clear();
     this.audio.clear();
-    this.passthrough = '';
     const fault = this.app.create(storeText);
     this.roomFeed.reset();  // the new scene's room is empty until the headset's is passed again
     this.tellDevice();
-    this.take(this.app.changes());
+    this.mirror.apply(this.app.changes());
     this.mirror.update();
     return fault;
   }
@@ -93,7 +90,7 @@ export class Shell {
 
   start(): void {
     // The scene as it stands at start, drawn once before the session steps it.
-    this.take(this.app.changes());
+    this.mirror.apply(this.app.changes());
     this.mirror.update();
     this.renderer.setAnimationLoop((time, frame) => this.frame(time, frame));
   }
@@ -119,31 +116,13 @@ export class Shell {
     this.app.step(dt);
     const changes = this.app.changes();
     const t1 = performance.now();
-    this.take(changes);
+    this.mirror.apply(changes);
     this.mirror.update();
     const t2 = performance.now();
     for (const h of this.hooks) h('after', dt);
     const t3 = performance.now();
     this.renderer.render(this.scene, this.camera);
     this.stats.record(t1 - t0, t2 - t1, performance.now() - t3);
-  }
-
-  // Hands what changed to the mirror, the sound and the camera view.
-  take(changes: ChangeSet): void {
-    for (const list of [changes.created, changes.changed]) {
-      for (const d of list) {
-        if (d.audio) this.audio.update(d);
-        if (d.passthrough) {
-          const text = JSON.stringify(d.passthrough);
-          if (text !== this.passthrough) {
-            this.passthrough = text;
-            this.xr.cameraView.apply(d.passthrough as PassthroughStyle);
-          }
-        }
-      }
-    }
-    for (const id of changes.destroyed) this.audio.remove(id);
-    this.mirror.apply(changes);
   }
 }
 
@@ -171,10 +150,13 @@ async function main(): Promise<void> {
   renderer.domElement.className = 'handspan-view';
   document.body.prepend(renderer.domElement);
 
-  const mirror = new Mirror(new THREE.Group(), { fontUrl: new URL('fonts/DejaVuSans.ttf', base).href });
   const audio = new AudioOut(new URL('sounds/', base));
   void audio.loadListing();
   const xr = await setupXR(renderer, { container: controls, status: note });
+  const mirror = new Mirror(new THREE.Group(), {
+    fontUrl: new URL('fonts/DejaVuSans.ttf', base).href,
+    outlets: { audio, passthrough: (style) => xr.cameraView.apply(style as PassthroughStyle) },
+  });
   const shell = new Shell(app, renderer, mirror, audio, xr, tellDevice);
 
   // Sound may start only after a user gesture.

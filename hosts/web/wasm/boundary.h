@@ -16,7 +16,7 @@ namespace hs::web {
 
 constexpr int kControllerFloats = 16;
 constexpr int kInputFloats = 7 + 2 * kControllerFloats + 2 * 7 + 1;
-constexpr int kMovedFloats = 12;
+constexpr int kPoseFloats = 13;
 
 struct Host {
   explicit Host(std::unique_ptr<PrefStore> store) : engine(std::move(store)) {}
@@ -25,7 +25,7 @@ struct Host {
   std::unique_ptr<JournalReader> reader;
   float input[kInputFloats] = {};
   std::string out;
-  std::vector<float> moved;  // kMovedFloats a moved object
+  std::vector<float> poses;  // the pose block of the last hs_changes (see boundary.cpp)
 };
 
 extern Host* g_host;

@@ -273,11 +273,11 @@ export function visuals(page, pattern) {
         opacity: o.opacity,
         mirrored: e !== undefined,
         shown: e?.shown === true,
-        shape: Boolean(e?.shape),
-        mesh: e?.mesh ? e.mesh.object.visible : false,
-        image: e?.image ? e.image.object.visible : false,
-        line: Boolean(e?.line),
-        label: e?.label?.text?.text ?? null,
+        shape: Boolean(e?.visuals.get('renderer')?.slot.pool),
+        mesh: e?.visuals.get('mesh')?.object.visible ?? false,
+        image: e?.visuals.get('image')?.object.visible ?? false,
+        line: Boolean(e?.visuals.get('line')),
+        label: e?.visuals.get('label')?.text?.text ?? null,
       };
     });
   }, pattern);
