@@ -78,7 +78,9 @@ void MeasureSizeVisual::AddMark(int32_t k, float spacing, Quat labelTurn, Quat p
   innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
   if (!pair) return;
   pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
-  TurnPivot(innerPivots_.back().get(), section, labelTurn, pivotLocal);
+  SceneObject* pivot = innerPivots_.back().get();
+  if (pivot && pivot->Parent() != section) pivotsDirect_ = false;
+  TurnPivot(pivot, section, labelTurn, pivotLocal);
 }
 
 void MeasureSizeVisual::Restride(int32_t stride, size_t count, float spacing, Quat labelTurn,
@@ -200,13 +202,12 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   for (SceneObject* s : {startSection.get(), endSection.get()})
     if (InnerSection* pair = s ? s->GetComponent<InnerSection>() : nullptr)
       TurnPivot(pair->canvasPivot.get(), s, labelTurn, pivotLocal);
-  // The pivots of the marks turn when the labels' turn relative to the tape changed; one that is
-  // not its mark's own child follows the line's turn, and is set anew whenever the tape moves.
-  for (size_t i = 0; i < innerSections.size() && i < innerPivots_.size(); ++i) {
-    SceneObject* pivot = innerPivots_[i].get();
-    if (pivot && (pivot->Parent() != innerSections[i].get() ||
-                  !pivot->LocalRotation().Identical(pivotLocal)))
-      TurnPivot(pivot, innerSections[i].get(), labelTurn, pivotLocal);
+  // The pivots of the marks turn when the labels' turn relative to the tape changed (the marks
+  // added above took the new one); one that is not its mark's own child follows the line's turn,
+  // and is set anew whenever the tape moves.
+  if (!pivotLocal.Identical(placedPivotLocal_) || !pivotsDirect_) {
+    for (size_t i = 0; i < innerSections.size() && i < innerPivots_.size(); ++i)
+      TurnPivot(innerPivots_[i].get(), innerSections[i].get(), labelTurn, pivotLocal);
   }
   placedPivotLocal_ = pivotLocal;
   lastStop = stop;

@@ -86,6 +86,7 @@ class MeasureSizeVisual : public Component {
   // turn of their label pivots.
   float placedSpacing_ = 0;
   Quat placedPivotLocal_;
+  bool pivotsDirect_ = true;  // every mark's pivot is a direct child of its mark
   size_t counted_ = 0;  // the marks this tape counts in bounds->inScene
 };
 
