@@ -6,8 +6,9 @@ import { ImageVisual } from './image_visual.js';
 import { LabelVisual } from './label_visual.js';
 import { LineVisual } from './line_visual.js';
 import { MeshVisual } from './mesh_visual.js';
-import { PassthroughVisual, SoundVisual } from './outlet_visuals.js';
+import { PassthroughVisual } from './passthrough_visual.js';
 import { ShapeVisual } from './shape_visual.js';
+import { SoundVisual } from './sound_visual.js';
 import type { Kind, Visual, VisualContext } from './visual.js';
 
 export const VISUALS: Record<Kind, (ctx: VisualContext, e: Entry) => Visual> = {
