@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "platform/core/engine.h"
-#include "sim/runner.h"
+#include "platform/reflection/json_writer.h"
 
 namespace {
 
@@ -15,7 +15,13 @@ void BM_DumpStoreOfManyKeys(benchmark::State& state) {
   std::unique_ptr<hs::App> app = hs::BuildApp(engine);
   for (int64_t i = 0; i < state.range(0); ++i)
     engine.Store().SetInt("key" + std::to_string(i), static_cast<int32_t>(i));
-  for (auto _ : state) benchmark::DoNotOptimize(hs::Dump(*app, "many"));
+  std::string text;
+  for (auto _ : state) {
+    text.clear();
+    hs::JsonWriter w(text, {.indent = 1});
+    hs::WriteDump(*app, "many", w);
+    benchmark::DoNotOptimize(text.data());
+  }
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DumpStoreOfManyKeys)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -12,6 +12,19 @@ namespace hs {
 namespace {
 
 constexpr float kDistance = 0.3f;  // metres in front of the control
+// A slide aims this share of the track's width inside its ends at most: the ends themselves are
+// the edges of the control, where a ray lands or misses by rounding.
+constexpr float kTrackInset = 0.001f;
+
+// Where on its track a slide to `value` aims (x from the centre, metres): the value's point,
+// moved inside the ends by kTrackInset of the width. A whole-number slider's value stays what it
+// is; a free one's end values come out within that share of its range.
+float SlideX(const Slider& s, float value) {
+  const float half = s.size().x * 0.5f;
+  const float inside = half - s.size().x * kTrackInset;
+  const float x = s.TrackX(value);
+  return x > inside ? inside : (x < -inside ? -inside : x);
+}
 
 // The controller anchor a pointer rides on (an ancestor following a controller).
 const SceneObject* ControllerOf(const SceneObject& pointer, Hand hand) {
@@ -68,7 +81,7 @@ std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why) {
   // Where the ray must point: the centre, or the slider's point for the value.
   Vec3 local{0, 0, 0};
   if (ev.kind == SessionEvent::Kind::kSlide)
-    if (auto* s = dynamic_cast<Slider*>(control)) local.x = s->TrackX(ev.value);
+    if (auto* s = dynamic_cast<Slider*>(control)) local.x = SlideX(*s, ev.value);
   const SceneObject& c = control->object();
   const Vec3 aim = c.TransformPoint(local);
   const Vec3 normal = c.Forward();

@@ -2,8 +2,9 @@
 // session script (the same in the simulator and on the browser's emulated headset).
 //
 // The controller is put 0.3 m in front of the control (on its reader's side), its ray pointing
-// at the control's centre (a slider: at the point of its track that stands for the value),
-// whatever offset the pointer has on the controller.
+// at the control's centre (a slider: at the point of its track that stands for the value, kept
+// a thousandth of the track's width inside its ends), whatever offset the pointer has on the
+// controller.
 #pragma once
 
 #include <optional>

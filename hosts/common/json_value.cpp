@@ -5,38 +5,6 @@
 
 namespace hs {
 
-nlohmann::ordered_json ToJson(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Null:
-      return nullptr;
-    case Value::Kind::Bool:
-      return v.AsBool();
-    case Value::Kind::Number: {
-      double d = v.AsNumber();
-      if (!std::isfinite(d)) return nullptr;  // JSON has no NaN or infinity
-      if (d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<int64_t>(d);
-      return d;
-    }
-    case Value::Kind::String:
-      return v.AsString();
-    case Value::Kind::Array: {
-      nlohmann::ordered_json a = nlohmann::ordered_json::array();
-      for (const Value& i : v.Items()) a.push_back(ToJson(i));
-      return a;
-    }
-    case Value::Kind::Object: {
-      // A Value's members are unique (Set replaces): append them in their order, rather than
-      // search the ordered object linearly for each.
-      nlohmann::ordered_json o = nlohmann::ordered_json::object();
-      auto& members = o.get_ref<nlohmann::ordered_json::object_t&>();
-      members.reserve(v.Members().size());
-      for (const auto& [k, m] : v.Members()) members.emplace_back(k, ToJson(m));
-      return o;
-    }
-  }
-  return nullptr;
-}
-
 std::optional<float> ToFloat(double d) {
   constexpr double kOverflow = 0x1.ffffffp127;
   constexpr double kMax = std::numeric_limits<float>::max();

@@ -1,4 +1,4 @@
-// Converts engine-layer descriptions to JSON and binding arguments from JSON.
+// Binding arguments and float values from JSON numbers.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "platform/reflection/bindings.h"
-#include "platform/reflection/value.h"
 
 namespace hs {
 
-nlohmann::ordered_json ToJson(const Value& v);
 // The float nearest to `d`, as the conversion rounds it; nullopt when that is not a finite
 // float. Values between FLT_MAX and the point halfway to 2^128 round down to FLT_MAX.
 std::optional<float> ToFloat(double d);

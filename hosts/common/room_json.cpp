@@ -8,7 +8,7 @@
 #include "common/json_value.h"
 #include "common/session.h"
 #include "common/strict_json.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 
 namespace hs {
 
@@ -208,7 +208,7 @@ std::string RoomText(const RoomContents& room) {
     v.Set("polygon", std::move(poly));
     out += first ? "\n  " : ",\n  ";
     first = false;
-    AppendJsonText(v, out);
+    out += ToJsonText(v);
   }
   out += first ? "],\n \"meshes\": [" : "\n ],\n \"meshes\": [";
   first = true;
@@ -229,7 +229,7 @@ std::string RoomText(const RoomContents& room) {
     v.Set("triangles", std::move(ts));
     out += first ? "\n  " : ",\n  ";
     first = false;
-    AppendJsonText(v, out);
+    out += ToJsonText(v);
   }
   out += first ? "]}\n" : "\n ]}\n";
   return out;

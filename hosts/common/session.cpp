@@ -30,9 +30,7 @@ constexpr std::string_view kActions[] = {"pose",  "press", "call", "click", "sli
 constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
 constexpr std::string_view kButtons[] = {"left.trigger",  "left.grip",  "left.x",  "left.y",
                                          "right.trigger", "right.grip", "right.a", "right.b"};
-constexpr std::string_view kNetworks[] = {"none", "carrier", "lan"};   // as DeviceFacts::Network
-constexpr std::string_view kHandedness[] = {"right", "left", "none"};  // as DeviceFacts::Handedness
-constexpr std::string_view kEnds[] = {"normal", "crash"};              // as SessionEvent::End
+constexpr std::string_view kEnds[] = {"normal", "crash"};  // as SessionEvent::End
 constexpr std::string_view kHands[] = {"left", "right"};
 
 // Thrown by the checks below and turned into a SessionError at the top.
@@ -141,31 +139,35 @@ Quat Rotation(const json& v, const std::string& path) {
           static_cast<float>(q[2] / norm), static_cast<float>(q[3] / norm)};
 }
 
+// {"position": [x, y, z], "euler": [x, y, z]} or {"position", "rotation": [x, y, z, w]}, either
+// part alone or both.
+PoseTarget Target(const json& target, const std::string& tpath) {
+  CheckObject(target, tpath);
+  CheckKeys(target, tpath, {"position", "euler", "rotation"});
+  if (target.empty()) Fail(tpath, "must give a position, euler or rotation");
+  if (target.contains("euler") && target.contains("rotation")) {
+    Fail(tpath, "gives both euler and rotation; give one of them");
+  }
+  PoseTarget t;
+  if (auto it = target.find("position"); it != target.end()) {
+    t.position = Vector3(*it, Member(tpath, "position"));
+  }
+  if (auto it = target.find("euler"); it != target.end()) {
+    Vec3 e = Vector3(*it, Member(tpath, "euler"));
+    t.rotation = Quat::Euler(e.x, e.y, e.z);
+  }
+  if (auto it = target.find("rotation"); it != target.end()) {
+    t.rotation = Rotation(*it, Member(tpath, "rotation"));
+  }
+  return t;
+}
+
 std::map<std::string, PoseTarget> Poses(const json& v, const std::string& path) {
   CheckObject(v, path);
   if (v.empty()) Fail(path, "must name at least one of " + JoinNames(kPoseDevices));
   CheckKeys(v, path, {"head", "left", "right", "leftHand", "rightHand"});
   std::map<std::string, PoseTarget> poses;
-  for (const auto& [device, target] : v.items()) {
-    std::string tpath = Member(path, device);
-    CheckObject(target, tpath);
-    CheckKeys(target, tpath, {"position", "euler", "rotation"});
-    if (target.empty()) Fail(tpath, "must give a position, euler or rotation");
-    if (target.contains("euler") && target.contains("rotation")) {
-      Fail(tpath, "gives both euler and rotation; give one of them");
-    }
-    PoseTarget& t = poses[device];
-    if (auto it = target.find("position"); it != target.end()) {
-      t.position = Vector3(*it, Member(tpath, "position"));
-    }
-    if (auto it = target.find("euler"); it != target.end()) {
-      Vec3 e = Vector3(*it, Member(tpath, "euler"));
-      t.rotation = Quat::Euler(e.x, e.y, e.z);
-    }
-    if (auto it = target.find("rotation"); it != target.end()) {
-      t.rotation = Rotation(*it, Member(tpath, "rotation"));
-    }
-  }
+  for (const auto& [device, target] : v.items()) poses[device] = Target(target, Member(path, device));
   return poses;
 }
 
@@ -310,7 +312,7 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
     e.handTracking = Boolean(a, apath);
   } else if (action == "network") {
     e.kind = SessionEvent::Kind::kNetwork;
-    e.network = static_cast<DeviceFacts::Network>(OneOf(a, apath, kNetworks));
+    e.network = static_cast<NetworkReachability>(OneOf(a, apath, kNetworkNames));
   } else if (action == "dump") {
     e.kind = SessionEvent::Kind::kDump;
     e.dump = Text(a, apath);
@@ -325,15 +327,15 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
 DeviceFacts Device(const json& v) {
   const std::string path = "device";
   CheckObject(v, path);
-  CheckKeys(v, path,
-            {"network", "handedness", "developmentBuild", "battery", "name", "decimalSeparator"});
+  CheckKeys(v, path, {"network", "handedness", "developmentBuild", "battery", "name",
+                      "decimalSeparator", "rayOffset"});
   DeviceFacts d;
   if (auto it = v.find("network"); it != v.end()) {
-    d.network = static_cast<DeviceFacts::Network>(OneOf(*it, Member(path, "network"), kNetworks));
+    d.network = static_cast<NetworkReachability>(OneOf(*it, Member(path, "network"), kNetworkNames));
   }
   if (auto it = v.find("handedness"); it != v.end()) {
     d.handedness =
-        static_cast<DeviceFacts::Handedness>(OneOf(*it, Member(path, "handedness"), kHandedness));
+        static_cast<Handedness>(OneOf(*it, Member(path, "handedness"), kHandednessNames));
   }
   if (auto it = v.find("developmentBuild"); it != v.end()) {
     d.developmentBuild = Boolean(*it, Member(path, "developmentBuild"));
@@ -350,6 +352,20 @@ DeviceFacts Device(const json& v) {
     size_t chars = std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
     if (chars != 1) Fail(Member(path, "decimalSeparator"), "must be one character");
     d.decimalSeparator = s;
+  }
+  if (auto it = v.find("rayOffset"); it != v.end()) {
+    const std::string rpath = Member(path, "rayOffset");
+    CheckObject(*it, rpath);
+    if (it->empty()) Fail(rpath, "must name left, right or both");
+    CheckKeys(*it, rpath, {"left", "right"});
+    for (const auto& [hand, target] : it->items()) {
+      const std::string hpath = Member(rpath, hand);
+      const PoseTarget t = Target(target, hpath);
+      if (t.position && t.position->Magnitude() > kMaxRayOffsetMetres)
+        Fail(Member(hpath, "position"), "must lie within 1 m of the controller");
+      d.rayOffset[hand == "left" ? 0 : 1] =
+          Pose{t.position.value_or(Vec3{}), t.rotation.value_or(Quat::Identity())};
+    }
   }
   return d;
 }
@@ -384,7 +400,7 @@ RoomContents RoomOf(const json& v, const std::string& scriptDir) {
 Session Parse(const json& script, const std::string& scriptDir, const BindingCheck& check,
               const ControlCheck& controls) {
   if (!script.is_object()) Fail("", "the script must be a JSON object");
-  CheckKeys(script, "", {"frameRate", "until", "store", "prefs", "device", "room", "events"});
+  CheckKeys(script, "", {"frameRate", "until", "store", "prefs", "device", "room", "seed", "events"});
   Session s;
   if (auto it = script.find("frameRate"); it != script.end())
     s.frameRate = Number(*it, "frameRate");
@@ -404,6 +420,12 @@ Session Parse(const json& script, const std::string& scriptDir, const BindingChe
   }
   if (auto it = script.find("device"); it != script.end()) s.device = Device(*it);
   if (auto it = script.find("room"); it != script.end()) s.room = RoomOf(*it, scriptDir);
+  if (auto it = script.find("seed"); it != script.end()) {
+    const double seed = Number(*it, "seed");
+    if (seed < 0 || seed > 4294967295.0 || seed != std::floor(seed))
+      Fail("seed", "must be a whole number from 0 to 4294967295");
+    s.seed = static_cast<uint32_t>(seed);
+  }
   auto events = script.find("events");
   if (events == script.end()) Fail("events", "is required");
   if (!events->is_array()) Fail("events", "must be an array");

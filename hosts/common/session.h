@@ -1,8 +1,9 @@
 // A session script: the scripted input the simulator replays, frame by frame.
 //
-//   {"frameRate": 72, "until": 8.0, "store": "prefs.json",
+//   {"frameRate": 72, "until": 8.0, "store": "prefs.json", "seed": 7,
 //    "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
-//    "device": {"network": "lan", "handedness": "right", ...}, "room": "rooms/living_room.json",
+//    "device": {"network": "lan", "handedness": "right", "rayOffset": {"right": {...}}, ...},
+//    "room": "rooms/living_room.json",
 //    "events": [{"at": 1.0, "press": ["right.trigger"]}, ...]}
 //
 // Loading checks everything before the run starts: a bad script is refused with the path of the
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "platform/maths/math.h"
+#include "platform/services/device.h"
+#include "platform/services/headset.h"
 #include "platform/services/pref_store.h"
 #include "platform/services/room.h"
 
@@ -25,15 +29,16 @@ namespace hs {
 
 // What the simulated device reports about itself at the start of the run.
 struct DeviceFacts {
-  enum class Network { kNone, kCarrier, kLan };
-  enum class Handedness { kRight, kLeft, kNone };
-
-  Network network = Network::kLan;
-  Handedness handedness = Handedness::kRight;
+  NetworkReachability network = NetworkReachability::ViaLocalAreaNetwork;
+  Handedness handedness = Handedness::Right;  // the dominant hand set on the device
   bool developmentBuild = false;
   float battery = 1.0f;  // 0..1
   std::string name = "Handspan Simulator";
   std::string decimalSeparator = ".";  // one character (UTF-8)
+  // Where each controller (left, right) points from in its own frame, as a headset reports a
+  // pointing pose apart from the grip: "rayOffset": {"right": {"euler": [0, 45, 0]}}. Unstated,
+  // the host's own stays (the simulator's: none, the ray along the controller's forward axis).
+  std::optional<Pose> rayOffset[2];
 };
 
 // Where one tracked device goes: a position, a rotation or both.
@@ -63,7 +68,7 @@ struct SessionEvent {
   std::string call;
   std::vector<nlohmann::json> args;
   bool handTracking = false;                                  // kHandTracking
-  DeviceFacts::Network network = DeviceFacts::Network::kLan;  // kNetwork
+  NetworkReachability network = NetworkReachability::ViaLocalAreaNetwork;  // kNetwork
   std::string dump;                                           // kDump: the label
   End end = End::kNormal;                                     // kEnd
   // kClick, kSlide, kPick: the control's path; kClick and kSlide: the controller that aims
@@ -86,6 +91,9 @@ struct Session {
   // The room the headset reports from the start ("room": inline, or a file of its own resolved
   // against the script's directory, in the form of common/room_json.h); none: an empty room.
   std::optional<RoomContents> room;
+  // The random generator's seed ("seed": a whole number from 0 to 4294967295), so that a run can
+  // be replayed exactly; without one a host picks its own and reports it.
+  std::optional<uint32_t> seed;
   std::vector<SessionEvent> events;  // by `at`; events at the same time in script order
 
   // `until`, or one second after the last event (1.0 without events).
@@ -101,6 +109,7 @@ constexpr size_t kMaxEvents = 100000;
 // The most the dumps of a run's report may take, so that no script fills the disk (or, in the
 // page, the memory) with dumps: 256 MiB.
 constexpr size_t kMaxReportBytes = size_t{256} << 20;
+constexpr float kMaxRayOffsetMetres = 1;  // a pointing pose's distance from its controller
 
 struct SessionError {
   std::string file;   // the script; empty when parsed from memory

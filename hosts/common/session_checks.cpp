@@ -86,15 +86,6 @@ BindingCheck RegistryCheck(std::function<const Bindings*()> registry) {
   };
 }
 
-NetworkReachability ReachabilityOf(DeviceFacts::Network n) {
-  switch (n) {
-    case DeviceFacts::Network::kNone: return NetworkReachability::NotReachable;
-    case DeviceFacts::Network::kCarrier: return NetworkReachability::ViaCarrier;
-    case DeviceFacts::Network::kLan: return NetworkReachability::ViaLocalAreaNetwork;
-  }
-  return NetworkReachability::ViaLocalAreaNetwork;
-}
-
 void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine) {
   Device& dev = engine.device();
   Headset& headset = engine.headset();
@@ -102,12 +93,10 @@ void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine) {
   dev.name = facts.name;
   dev.developmentBuild = facts.developmentBuild;
   dev.decimalSeparator = facts.decimalSeparator;
-  dev.network = ReachabilityOf(facts.network);
-  switch (facts.handedness) {
-    case DeviceFacts::Handedness::kRight: headset.dominantHand = Handedness::Right; break;
-    case DeviceFacts::Handedness::kLeft: headset.dominantHand = Handedness::Left; break;
-    case DeviceFacts::Handedness::kNone: headset.dominantHand = Handedness::None; break;
-  }
+  dev.network = facts.network;
+  for (int i = 0; i < 2; ++i)
+    if (facts.rayOffset[i]) headset.controllers[i].rayOffset = *facts.rayOffset[i];
+  headset.dominantHand = facts.handedness;
 }
 
 }  // namespace hs

@@ -24,10 +24,8 @@ ControlCheck ControlsCheck(std::function<const Engine*()> scene);
 BindingCheck RegistryCheck();
 ControlCheck ControlsCheck();
 
-// The reachability the device reports for a script's network fact.
-NetworkReachability ReachabilityOf(DeviceFacts::Network n);
-
-// Sets the engine's device and the headset's dominant hand from the script's device facts.
+// Sets the engine's device, the headset's dominant hand and the pointing offsets the script
+// states from the script's device facts.
 void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine);
 
 }  // namespace hs

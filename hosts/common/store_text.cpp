@@ -1,90 +1,62 @@
 #include "common/store_text.h"
 
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "common/json_value.h"
 #include "common/strict_json.h"
+#include "platform/reflection/json_writer.h"
 
 namespace hs {
 
 using nlohmann::json;
 
-namespace {
-
-bool SameBits(float a, float b) {
-  uint32_t x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  return x == y;
-}
-
-// The shortest decimal text that reads back (as a double, then rounded to float) to exactly `v`.
-// Whole numbers come out without a fraction ("1"); -0 keeps its sign with "-0.0", since "-0"
-// reads as the integer 0.
-std::string FormatFloat(float v) {
-  if (v == 0.0f) return std::signbit(v) ? "-0.0" : "0";
-  char buf[48];
-  std::string text;
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
-    text = buf;
-    // Whatever decimal point the C locale uses, JSON's is "."; the JSON reader reads it back
-    // the same way in every locale.
-    for (char& c : text)
-      if (c == ',') c = '.';
-    std::optional<float> f = ToFloat(json::parse(text).get<double>());
-    if (f && SameBits(*f, v)) break;
-  }
-  return text;
-}
-
-}  // namespace
-
 // The whole JSON text for `values`, keys in order, two spaces per level. A value JSON cannot
 // hold (a float that is not finite, a key or text that is not UTF-8) is left out; `*leftOut`
-// names each with the reason.
+// names each with the reason. Floats are written as their shortest decimal that the reader below
+// (a JSON number, then the nearest float) takes back to the same bits.
 std::string StoreText(const std::map<std::string, PrefValue>& values,
                       std::vector<std::string>* leftOut) {
-  std::string text = "{\n  \"values\": {";
-  bool first = true;
+  std::string text;
+  JsonWriter w(text, {.indent = 2, .numbers = NumberLayout::kStore});
+  w.BeginObject();
+  w.Key("values");
+  w.BeginObject();
   for (const auto& [key, value] : values) {
-    std::string type, literal, name;
-    try {
-      name = json(key).dump();
-    } catch (const json::exception&) {
+    const auto* i = std::get_if<int32_t>(&value);
+    const auto* f = std::get_if<float>(&value);
+    const auto* s = std::get_if<std::string>(&value);
+    if (!IsUtf8(key)) {
       leftOut->push_back(Quoted(key) + " (the key is not valid UTF-8)");
       continue;
     }
-    if (auto* i = std::get_if<int32_t>(&value)) {
-      type = "int";
-      literal = std::to_string(*i);
-    } else if (auto* f = std::get_if<float>(&value)) {
-      type = "float";
-      if (!std::isfinite(*f)) {
-        leftOut->push_back(Quoted(key) + " (its float value is not a finite number)");
-        continue;
-      }
-      literal = FormatFloat(*f);
-    } else {
-      type = "string";
-      try {
-        literal = json(std::get<std::string>(value)).dump();
-      } catch (const json::exception&) {
-        leftOut->push_back(Quoted(key) + " (its text is not valid UTF-8)");
-        continue;
-      }
+    if (f && !std::isfinite(*f)) {
+      leftOut->push_back(Quoted(key) + " (its float value is not a finite number)");
+      continue;
     }
-    text += first ? "\n    " : ",\n    ";
-    first = false;
-    text +=
-        name + ": {\n      \"type\": \"" + type + "\",\n      \"value\": " + literal + "\n    }";
+    if (s && !IsUtf8(*s)) {
+      leftOut->push_back(Quoted(key) + " (its text is not valid UTF-8)");
+      continue;
+    }
+    w.Key(key);
+    w.BeginObject();
+    w.Key("type");
+    w.String(i ? "int" : f ? "float" : "string");
+    w.Key("value");
+    if (i) {
+      w.Int(*i);
+    } else if (f) {
+      w.Float(*f);
+    } else {
+      w.String(*s);
+    }
+    w.EndObject();
   }
-  text += first ? "}\n}\n" : "\n  }\n}\n";
+  w.EndObject();
+  w.EndObject();
+  text += '\n';
   return text;
 }
 

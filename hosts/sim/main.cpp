@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "app/clips.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 #include "platform/core/engine.h"
 #include "platform/drawing/ui.h"
 #include "sim/runner.h"
@@ -81,7 +81,9 @@ int Controls() {
   hs::Engine engine;
   auto app = hs::BuildApp(engine);
   auto text = [](const std::string& s) {
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string quoted;
+    hs::AppendJsonString(s, quoted);
+    return quoted;
   };
   for (const hs::ControlInfo& c : hs::ListControls(engine)) {
     std::cout << "{\"path\": " << text(c.path) << ", \"kind\": " << text(c.kind)

@@ -14,26 +14,15 @@
 
 #include "common/session.h"
 #include "common/strict_json.h"
+#include "platform/reflection/json_writer.h"
 
 namespace hs {
 namespace {
 
-using ojson = nlohmann::ordered_json;
-
-// `v` as dump(1) writes it, every line after the first indented by `depth` more spaces. JSON
-// text has line breaks only between tokens (a text's own are escaped), so that is all it takes
-// to nest it. Text that is not UTF-8 is replaced, never thrown over.
-std::string Nested(const ojson& v, size_t depth) {
-  std::string text = v.dump(1, ' ', false, ojson::error_handler_t::replace);
-  const std::string indent(depth, ' ');
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    out += c;
-    if (c == '\n') out += indent;
-  }
-  return out;
-}
+// One space of indent per level; the dumps are two levels in, the final state and the log one.
+// Text that is not UTF-8 is replaced, never thrown over.
+constexpr JsonLayout kDumpLayout{.indent = 1, .depth = 2};
+constexpr JsonLayout kTopLayout{.indent = 1, .depth = 1};
 
 std::string Shown(const std::string& path) { return Printable(path, 4096); }
 
@@ -146,20 +135,38 @@ void ReportFile::Write(const std::string& text) {
     writeError_ = errno ? errno : EIO;
 }
 
-bool ReportFile::AddDump(const ojson& dump) {
-  const std::string text = (anyDump_ ? ",\n  " : "\n  ") + Nested(dump, 2);
-  if (dumpBytes_ + text.size() > maxDumpBytes_) return false;
-  dumpBytes_ += text.size();
-  Write(text);
+bool ReportFile::AddDump(const std::function<void(ValueSink&)>& write) {
+  text_ = anyDump_ ? ",\n  " : "\n  ";
+  JsonWriter w(text_, kDumpLayout);
+  write(w);
+  if (dumpBytes_ + text_.size() > maxDumpBytes_) return false;
+  dumpBytes_ += text_.size();
+  Write(text_);
   anyDump_ = true;
   return true;
 }
 
-size_t ReportFile::BytesOf(const ojson& dump) { return Nested(dump, 2).size() + 4; }
+size_t ReportFile::BytesOf(const std::function<void(ValueSink&)>& write) {
+  std::string text = ",\n  ";
+  JsonWriter w(text, kDumpLayout);
+  write(w);
+  return text.size();
+}
 
-bool ReportFile::Finish(const ojson& final, const ojson& log, std::string* error) {
-  Write(anyDump_ ? "\n ],\n \"final\": " : "],\n \"final\": ");
-  Write(Nested(final, 1) + ",\n \"log\": " + Nested(log, 1) + "\n}\n");
+bool ReportFile::Finish(const std::function<void(ValueSink&)>& final,
+                        const std::vector<std::string>& log, std::string* error) {
+  text_ = anyDump_ ? "\n ],\n \"final\": " : "],\n \"final\": ";
+  {
+    JsonWriter w(text_, kTopLayout);
+    final(w);
+  }
+  text_ += ",\n \"log\": ";
+  JsonWriter w(text_, kTopLayout);
+  w.BeginArray();
+  for (const std::string& line : log) w.String(line);
+  w.EndArray();
+  text_ += "\n}\n";
+  Write(text_);
   if (writeError_ == 0 && std::fflush(file_) != 0) writeError_ = errno;
   // Renamed while it is still open and locked: until then no other run takes it for a leftover.
   bool renamed = false;

@@ -2,17 +2,21 @@
 //
 //   {"dumps": [...], "final": {...}, "log": [...]}
 //
-// laid out as nlohmann's dump with an indent of 1 lays it out. Each dump is written when it is
-// taken, so a run's memory does not grow with its dumps. The file is written under a temporary
-// name (`report.json.tmp-PID`), locked while the run writes it, and takes its own name only when
-// complete: a run that fails midway leaves no report, and what a killed run left (a temporary
-// nobody holds the lock of) is removed when the next report is made in the directory.
+// one member or item to a line, one space of indent per level. Each dump is written when it is
+// taken, straight from the scene, so a run's memory does not grow with its dumps. The file is
+// written under a temporary name (`report.json.tmp-PID`), locked while the run writes it, and
+// takes its own name only when complete: a run that fails midway leaves no report, and what a
+// killed run left (a temporary nobody holds the lock of) is removed when the next report is made
+// in the directory.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+
+#include "platform/reflection/value.h"
 
 namespace hs {
 
@@ -28,12 +32,14 @@ class ReportFile {
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
-  // Writes the dump; false, writing nothing, when the dumps would take more than their cap.
-  bool AddDump(const nlohmann::ordered_json& dump);
-  // The bytes `dump` takes in a report.
-  static size_t BytesOf(const nlohmann::ordered_json& dump);
-  // Writes the final state and the log and gives the file its name; false with the reason.
-  bool Finish(const nlohmann::ordered_json& final, const nlohmann::ordered_json& log,
+  // Writes a dump: what `write` writes into the sink it is given (one value); false, writing
+  // nothing, when the dumps would take more than their cap.
+  bool AddDump(const std::function<void(ValueSink&)>& write);
+  // The bytes the dump `write` writes takes in a report.
+  static size_t BytesOf(const std::function<void(ValueSink&)>& write);
+  // Writes the final state (as AddDump) and the log, and gives the file its name; false with
+  // the reason.
+  bool Finish(const std::function<void(ValueSink&)>& final, const std::vector<std::string>& log,
               std::string* error);
 
   const std::string& Path() const { return path_; }
@@ -47,6 +53,7 @@ class ReportFile {
   std::FILE* file_ = nullptr;
   bool anyDump_ = false;
   size_t maxDumpBytes_, dumpBytes_ = 0;
+  std::string text_;  // the dump being written
   int writeError_ = 0;  // errno of the first failed write
 };
 

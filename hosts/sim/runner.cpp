@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -30,7 +31,6 @@ namespace hs {
 
 namespace {
 
-using ojson = nlohmann::ordered_json;
 
 // The most frames a run within the session limits can have (a day at the highest frame rate).
 constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxRunSeconds * kMaxFrameRate);
@@ -82,8 +82,6 @@ std::string Fixed(double t) {
 }
 
 }  // namespace
-
-ojson Dump(const App& app, const std::string& label) { return ToJson(DumpView(app, label)); }
 
 namespace {
 
@@ -140,12 +138,16 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     }
   }
 
+  // The script's seed, or one of the machine's randomness; every dump names it, so that the run
+  // can be replayed with "seed".
+  engine.SeedRandom(s.seed ? *s.seed : std::random_device{}());
   std::unique_ptr<App> app = BuildApp(engine);
   // A script whose dumps would pass the report's cap is refused before the first frame; the
   // least a dump takes is a dump of the scene as it is built.
   if (report) {
     if (std::optional<SessionError> fault =
-            CheckReportSize(s, ReportFile::BytesOf(Dump(*app, "")), opt.maxReportBytes)) {
+            CheckReportSize(s, ReportFile::BytesOf([&](ValueSink& sink) { WriteDump(*app, "", sink); }),
+                            opt.maxReportBytes)) {
       err << "handspan-sim: " << fault->Message() << "\n";
       return kExitRefused;
     }
@@ -166,7 +168,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     if (!report) return;
     for (const SessionEvent* ev : dumps) {
       if (reportFull) return;
-      if (report->AddDump(Dump(*app, ev->dump))) continue;
+      if (report->AddDump([&](ValueSink& sink) { WriteDump(*app, ev->dump, sink); })) continue;
       reportFull = true;
       err << "handspan-sim: events[" << ev->index << "].dump: left out with every later dump: "
           << "the report's dumps may take at most " << SizeText(opt.maxReportBytes) << "\n";
@@ -200,7 +202,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     motions.erase(std::remove_if(motions.begin(), motions.end(),
                                  [](const Motion& m) { return m.done >= m.steps; }),
                   motions.end());
-    // Events whose time has come, in file order.
+    // Events whose time has come, in file order. The saves they ask for are written once,
+    // after them (a crash among them first writes those asked for before it).
+    engine.Store().HoldSaves();
     while (next < s.events.size() && s.events[next].at <= t + 1e-9) {
       const SessionEvent& ev = s.events[next++];
       switch (ev.kind) {
@@ -236,7 +240,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
           break;
         }
         case SessionEvent::Kind::kHandTracking: headset.handTracking = ev.handTracking; break;
-        case SessionEvent::Kind::kNetwork: dev.network = ReachabilityOf(ev.network); break;
+        case SessionEvent::Kind::kNetwork: dev.network = ev.network; break;
         case SessionEvent::Kind::kDump: dumpsDue.push_back(&ev); break;
         case SessionEvent::Kind::kClick:
         case SessionEvent::Kind::kSlide: {
@@ -260,6 +264,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
       }
       if (ended) break;
     }
+    engine.Store().ReleaseSaves();
     if (ended) {
       // The run stops before this frame's step; dumps asked for in it show the state as it is.
       takeDumps(dumpsDue);
@@ -293,8 +298,9 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
 
   if (report) {
     std::string error;
-    const ojson final = Dump(*app, crashed ? "crash" : "final");
-    if (!report->Finish(final, ojson(engine.device().log.Lines()), &error)) {
+    const std::string label = crashed ? "crash" : "final";
+    if (!report->Finish([&](ValueSink& sink) { WriteDump(*app, label, sink); },
+                        engine.device().log.Lines(), &error)) {
       err << "handspan-sim: " << error << "\n";
       return kExitIncomplete;
     }

@@ -4,14 +4,12 @@
 #include <csignal>
 #include <cstdint>
 #include <iosfwd>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "common/session.h"
 
 namespace hs {
 
-struct App;
 class Engine;
 
 struct RunOptions {
@@ -40,9 +38,6 @@ constexpr int kExitSignalBase = 128;  // + N: signal N stopped the run (130 SIGI
 
 // Runs the session; one of the exit statuses above.
 int RunSession(const Session& session, const RunOptions& options);
-
-// The dump of the scene at this frame, as the report holds it.
-nlohmann::ordered_json Dump(const App& app, const std::string& label);
 
 // The built-in demo: a first run on a store in which no tutorial has been done (the notices, the
 // tutorial walked through, then every tool through the menu), and the session of a later run

@@ -23,7 +23,9 @@
 #include "platform/maths/curves.h"
 #include "platform/services/passthrough_layer.h"
 #include "platform/drawing/pointer.h"
+#include "ui/controller_hints.h"
 #include "ui/controller_ui.h"
+#include "ui/follow_camera_in_front.h"
 #include "ui/hand_tracking.h"
 #include "ui/menu_script.h"
 #include "ui/room_planes_view.h"
@@ -224,8 +226,8 @@ SceneObject* Model(Engine& e, SceneObject* parent, const char* name, Shape shape
   return o;
 }
 
-// A ray pointer on a controller: the ray from the controller's origin along its forward axis,
-// its line with a reticle, and the physics test that tells the tools when it rests on a panel.
+// A ray pointer on a controller: the ray from the controller's pointing pose, its line with a
+// reticle, and the physics test along the same ray that tells the tools when it rests on a panel.
 void Pointer(Engine& e, SceneObject* controller, Hand hand, Rig& r) {
   const int i = hand == Hand::Right ? 1 : 0;
   SceneObject* p = e.CreateObject(hand == Hand::Right ? "RightPointer" : "LeftPointer", controller);
@@ -233,6 +235,7 @@ void Pointer(Engine& e, SceneObject* controller, Hand hand, Rig& r) {
   auto* ui = p->AddComponent<ControllerUI>();
   ui->rightController = hand == Hand::Right;
   ui->layer = kUiLayer;
+  ui->pointer = pointer;
   SceneObject* rayObj = e.CreateObject("Ray", p);
   auto* ray = rayObj->AddComponent<RayLineVisual>();
   auto* line = rayObj->AddComponent<LineVisual>();
@@ -272,30 +275,36 @@ Rig BuildRig(Engine& e, SceneObject* space, SceneObject* leftController,
   }
   Pointer(e, leftController, Hand::Left, r);
   Pointer(e, rightController, Hand::Right, r);
-  // The hints of what the controller's buttons do, beside the right controller.
-  SceneObject* hints = e.CreateObject("ControllerHints", rightController);
-  hints->SetLocalPosition({0.06f, 0.03f, 0});
-  r.hintsBackground = hints;
-  widgets::Background(hints, {0.09f, 0.05f}, Color(0.08f, 0.09f, 0.11f, 0.8f));
+  // The card of what the controller's buttons do, beside the dominant controller (it starts
+  // there, on the right, and follows a change of hand). Hidden until the menu shows a hint.
+  SceneObject* card = e.CreateObject("HintCard", rightController);
+  card->SetActive(false);
+  r.hintsBackground = card;
+  widgets::Background(card, {0.09f, 0.05f}, Color(0.08f, 0.09f, 0.11f, 0.8f));
+  auto* placement = e.CreateObject("ControllerHints", space)->AddComponent<ControllerHints>();
+  placement->card = card;
+  placement->leftController = leftController;
+  placement->rightController = rightController;
   auto hint = [&](const char* name, const char* text) {
-    SceneObject* o = widgets::Node(e, hints, name);
-    widgets::Label(e, o, "Text", {0, 0}, text, 0.008f);
+    SceneObject* o = widgets::Node(e, card, name);
+    placement->labels.emplace_back(widgets::Label(e, o, "Text", {0, 0}, "", 0.008f));
+    placement->texts.emplace_back(text);
     o->SetActive(false);
     return o;
   };
-  r.hints1 = hint("Single", "Trigger: start / fix   A: discard");
+  r.hints1 = hint("Single", "Trigger: start / fix   {lower}: discard");
   r.hints2 = hint("Points", "Trigger: start / finish   Grip: next point");
   r.hintsMenu = hint("Menu", "Trigger: press");
   return r;
 }
 
-// The canvas turns against the wrist roll at which the menu shows, so that it reads upright.
-Quat MenuTurn(bool followingRight) { return Quat::Euler(0, 0, followingRight ? 122.5f : -122.5f); }
-
 void WireMenu(MenuScript& m, const HandMenuParts& p, const Rig& r, App& app,
               PassthroughLayer* layer, OneDimension* one, TwoDimension* two, AngleMeasure* angle) {
   m.canvasGroup = p.canvasGroup;
   m.canvasGroupHideEverything = p.hideEverything;
+  // The canvas rides 12 cm ahead of the hand; the menu turns it upright for that hand.
+  m.canvas = p.canvas;
+  p.canvas->SetLocalPosition({0, 0, 0.12f});
   m.animationCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);
   m.batteryText = p.batteryText;
   m.length = one;
@@ -516,6 +525,13 @@ std::unique_ptr<App> BuildApp(Engine& e) {
                   panels.tutorial.group, panels.playTutorial.group};
   Tutorial* tutorial = BuildTutorial(e, panels, menu, r, ms, one, two);
   app->tutorial = tutorial;
+  // The tutorial panel follows the view, but the last step's card carries the Done button: once
+  // shown it stays where it appeared, out of the way of a ray that measures at eye level.
+  Ref<FollowCameraInFront> follow(panels.tutorial.root->GetComponent<FollowCameraInFront>());
+  tutorial->tutorialEvents.AddListener([follow](const TutorialEvent& ev) {
+    if (ev.kind != TutorialEvent::Kind::Step) return;
+    if (FollowCameraInFront* f = follow.get()) f->enabled = ev.step != 7;
+  });
   app->music = BuildMusicPlayer(e, menu);
 
   // The options hub; created last so that its creation call sees the tools it switches.
@@ -539,9 +555,15 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   settings->tipsOnSurfacesUpdated.AddListener([sw = Ref<SurfaceTipsSwitch>(room.surfaceTips)] {
     if (SurfaceTipsSwitch* s = sw.get()) s->Refresh();
   });
+  // The step sliders' knobs stand at the options, whoever changes them.
+  Ref<MenuScript> menuRef(ms);
+  auto showSteps = [menuRef] {
+    if (MenuScript* m = menuRef.get()) m->ShowSnappingSteps();
+  };
+  settings->snapGridDistanceUpdated.AddListener(showSteps);
+  settings->snapAngleUpdated.AddListener(showSteps);
   // The menu rides on the hand that is not the dominant one.
   ms->followingRight = !settings->dominantHandRight();
-  menu.canvas->SetLocalPose({0, 0, 0.12f}, MenuTurn(ms->followingRight));
 
   AddBindings(*app);
   return app;

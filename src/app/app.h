@@ -71,9 +71,10 @@ Value SettingsView(const App& app);
 // "nextStepEnabled", "areaPoints"}, "music" {"text", "playing", "track"}}.
 Value FirstRunView(const App& app);
 // The scene at this frame as the simulator's reports and the browser's test hook show it:
-// {"label", "frame", "time", "measurements", "settings", "firstRun", "room", "components" (the system's), "objects"
+// {"label", "frame", "time", "seed" (of the random generator, which a script's "seed" replays),
+// "measurements", "settings", "firstRun", "room", "components" (the system's), "objects"
 // (every object's description), "audio", "passthrough", "store", "log" (the lines written since
-// the last dump)}.
-Value DumpView(const App& app, const std::string& label);
+// the last dump)}, written straight into `out`.
+void WriteDump(const App& app, const std::string& label, ValueSink& out);
 
 }  // namespace hs

@@ -49,6 +49,8 @@ std::string TutorialLine(const TutorialEvent& e) {
       return "tutorial complete (stored): the tape and area tools take clicks";
     case TutorialEvent::Kind::ModeRestored:
       return "tutorial over: measuring mode \"" + e.mode + "\" again";
+    case TutorialEvent::Kind::HandMenuShown: return "hand menu shown";
+    case TutorialEvent::Kind::HeadsetPanelHidden: return StartupLine(StartupStep::HeadsetPanelHidden);
   }
   return {};
 }

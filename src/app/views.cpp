@@ -93,11 +93,14 @@ Value MeasurementsView(const App& app) {
   Value tapes = Value::Array();
   Value chains = Value::Array();
   if (const OneDimension* tool = app.oneDimension.get()) {
-    // Segments are shown with their chains, not as tapes of their own.
+    // Segments are shown with their chains, not as tapes of their own. A chain cleared by
+    // "clear chains" is gone with its label, but its last segment stays in the room until the
+    // tapes are cleared: it is listed with the tapes.
     std::unordered_set<const SceneObject*> segments;
     for (const auto& c : tool->chainRecords)
-      for (const auto& s : c.segments)
-        if (s) segments.insert(s.get());
+      if (c.label)
+        for (const auto& s : c.segments)
+          if (s) segments.insert(s.get());
     for (const auto& t : tool->tapes)
       if (t && !segments.count(t.get())) tapes.Push(TapeView(*tool, *t));
     for (const auto& c : tool->chainRecords) {
@@ -137,64 +140,93 @@ Value MeasurementsView(const App& app) {
   return out;
 }
 
-Value DumpView(const App& app, const std::string& label) {
+void WriteDump(const App& app, const std::string& label, ValueSink& out) {
   Engine& e = *app.engine;
-  Value d = Value::Object();
-  d.Set("label", Value::String(label));
-  d.Set("frame", Value::Int(static_cast<int64_t>(e.Time().frameCount)));
-  d.Set("time", Value::Float(e.Time().time));
-  d.Set("measurements", MeasurementsView(app));
-  d.Set("settings", SettingsView(app));
-  d.Set("firstRun", FirstRunView(app));
-  d.Set("room", RoomView(e.room()));
-  Value components = Value::Array();
-  Value objects = Value::Array();
-  Value audio = Value::Array();
-  Value passthrough;
-  ForEachObject(e, [&](const SceneObject& o) {
-    objects.Push(DescribeObject(o));
+  out.BeginObject();
+  out.Key("label");
+  out.String(label);
+  out.Key("frame");
+  out.Int(static_cast<int64_t>(e.Time().frameCount));
+  out.Key("time");
+  out.Float(e.Time().time);
+  out.Key("seed");
+  out.Int(e.randomSeed());
+  out.Key("measurements");
+  Write(out, MeasurementsView(app));
+  out.Key("settings");
+  Write(out, SettingsView(app));
+  out.Key("firstRun");
+  Write(out, FirstRunView(app));
+  out.Key("room");
+  Write(out, RoomView(e.room()));
+  // The system's components, then every object, each in one walk over the scene.
+  out.Key("components");
+  out.BeginArray();
+  ForEachObject(e, [&out](const SceneObject& o) {
+    for (const auto& c : o.Components())
+      if (!c->IsPlatformComponent()) DescribeComponent(*c, out);
+  });
+  out.EndArray();
+  out.Key("objects");
+  out.BeginArray();
+  ForEachObject(e, [&out](const SceneObject& o) { DescribeObject(o, out); });
+  out.EndArray();
+  out.Key("audio");
+  out.BeginArray();
+  const PassthroughLayer* layer = nullptr;
+  ForEachObject(e, [&out, &layer](const SceneObject& o) {
     for (const auto& c : o.Components()) {
-      if (!c->IsPlatformComponent()) components.Push(DescribeComponent(*c));
       if (const auto* a = dynamic_cast<const AudioPlayer*>(c.get())) {
-        Value entry = Value::Object();
-        entry.Set("object", Value::String(o.Path()));
-        a->Describe(entry);
-        entry.Set("playing", Value::Bool(a->IsPlaying()));
-        entry.Set("time", Value::Float(a->Time()));
-        audio.Push(std::move(entry));
+        out.BeginObject();
+        out.Key("object");
+        out.String(o.Path());
+        a->Describe(out);
+        out.Key("playing");
+        out.Bool(a->IsPlaying());
+        out.Key("time");
+        out.Float(a->Time());
+        out.EndObject();
       }
-      // The camera view's style: the passthrough layer's edges, editor mode, controls and map.
-      if (const auto* layer = dynamic_cast<const PassthroughLayer*>(c.get()))
-        if (passthrough.kind() == Value::Kind::Null) {
-          passthrough = Value::Object();
-          layer->Describe(passthrough);
-        }
+      if (!layer) layer = dynamic_cast<const PassthroughLayer*>(c.get());
     }
   });
-  d.Set("components", std::move(components));
-  d.Set("objects", std::move(objects));
-  d.Set("audio", std::move(audio));
-  d.Set("passthrough", std::move(passthrough));
-  // The keys come from a map, unique and in order.
-  Value store = Value::Object();
-  store.Reserve(e.Store().Values().size());
-  for (const auto& [key, value] : e.Store().Values()) {
-    Value entry = Value::Object();
-    if (const auto* i = std::get_if<int32_t>(&value)) {
-      entry.Set("type", Value::String("int"));
-      entry.Set("value", Value::Int(*i));
-    } else if (const auto* f = std::get_if<float>(&value)) {
-      entry.Set("type", Value::String("float"));
-      entry.Set("value", Value::Float(*f));
-    } else {
-      entry.Set("type", Value::String("string"));
-      entry.Set("value", Value::String(std::get<std::string>(value)));
-    }
-    store.Append(key, std::move(entry));
+  out.EndArray();
+  // The camera view's style: the passthrough layer's edges, editor mode, controls and map.
+  out.Key("passthrough");
+  if (layer) {
+    out.BeginObject();
+    layer->Describe(out);
+    out.EndObject();
+  } else {
+    out.Null();
   }
-  d.Set("store", std::move(store));
-  d.Set("log", Value::Strings(e.device().log.TakeNew()));
-  return d;
+  out.Key("store");
+  out.BeginObject();
+  for (const auto& [key, value] : e.Store().Values()) {  // the keys come from a map: unique
+    out.Key(key);
+    out.BeginObject();
+    out.Key("type");
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+      out.String("int");
+      out.Key("value");
+      out.Int(*i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      out.String("float");
+      out.Key("value");
+      out.Float(*f);
+    } else {
+      out.String("string");
+      out.Key("value");
+      out.String(std::get<std::string>(value));
+    }
+    out.EndObject();
+  }
+  out.EndObject();
+  out.Key("log");
+  out.BeginArray();
+  for (const std::string& line : e.device().log.TakeNew()) out.String(line);
+  out.EndArray();
+  out.EndObject();
 }
 
 Value RoomView(const Room& room) {
@@ -212,13 +244,15 @@ Value RoomView(const Room& room) {
 }
 
 Value SettingsView(const App& app) {
-  Value v = Value::Object();
   Value out = Value::Object();
   if (const Settings* s = app.settings.get()) {
-    s->Describe(v);
-    // The options only: the hub's working flag is not one of them.
-    for (const auto& [name, value] : v.Members())
-      if (name != "yourBool") out.Set(name, value);
+    // The options only: the hub's working flag and its scene references are not among them.
+    for (const FieldInfo& f : static_cast<const Component&>(*s).Class().fields) {
+      if (f.reference || std::string_view(f.name) == "yourBool") continue;
+      ValueBuilder value;
+      f.write(*s, value);
+      out.Set(f.name, value.Take());
+    }
   }
   return out;
 }

@@ -69,7 +69,7 @@ bool Store(PrefStore& store, const std::string& type, const std::string& key, co
     if (mismatch(c)) return false;
     store.SetString(key, EncodeColor(*c));
   }
-  store.Save();
+  store.RequestSave();
   return true;
 }
 

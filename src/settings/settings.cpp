@@ -5,7 +5,10 @@
 #include "measure/area/two_dimension.h"
 #include "measure/length/one_dimension.h"
 #include "platform/core/engine.h"
+#include "platform/drawing/pointer.h"
 #include "platform/services/headset.h"
+#include "tutorial/tutorial.h"
+#include "ui/canvas_fader_script.h"
 
 namespace hs {
 
@@ -189,7 +192,7 @@ bool Settings::SetPrefs(const std::string& type, const std::string& key, const B
 void Settings::ClearPrefs() {
   if (!engine().device().developmentBuild) return;
   store().DeleteAll();
-  store().Save();
+  store().RequestSave();
 }
 
 void Settings::SaveYourBool() {
@@ -223,7 +226,17 @@ void Settings::Declare(ClassBuilder<Settings>& c) {
       .HS_FIELD(passthroughEdge)
       .HS_FIELD(passthroughGradient)
       .HS_FIELD(yourBool)
-      .HS_FIELD(tipsOnSurfaces).HS_SETTER(SetTipsOnSurfaces);
+      .HS_FIELD(tipsOnSurfaces).HS_SETTER(SetTipsOnSurfaces)
+      .HS_FIELD(oneD)
+      .HS_FIELD(twoD)
+      .HS_FIELD(handMenu)
+      .HS_FIELD(tutorial)
+      .HS_FIELD(disclaimerFaderScript)
+      .HS_FIELD(internetConnectionWarningFaderScript)
+      .HS_FIELD(headsetFaderScript)
+      .HS_FIELD(tutorialFaderScript)
+      .HS_FIELD(leftRayLineVisual)
+      .HS_FIELD(rightRayLineVisual);
   c.HS_OP(ClearPrefs).HS_OP(HideTutorialMenu);
 }
 

@@ -93,7 +93,7 @@ void Tutorial::QuitTutorial() {
   if (Settings* s = settings.get()) s->HideTutorialMenu();
   PrefStore& store = engine().Store();
   store.SetInt("tutorialComplete", 1);
-  store.Save();
+  store.RequestSave();
 }
 
 void Tutorial::TutorialStep(int32_t step) {
@@ -104,9 +104,17 @@ void Tutorial::TutorialStep(int32_t step) {
     if (SceneObject* o = s.get()) o->SetActive(false);
 
   MenuScript* menu = menuScript.get();
+  // The story of the step's entry is told once the step is announced.
+  bool menuShown = false, headsetHidden = false;
+  auto showMenu = [&] {
+    SceneObject* m = handMenu.get();
+    if (!m) return;
+    menuShown = !m->ActiveSelf();
+    m->SetActive(true);
+  };
   switch (step) {
     case 1:
-      if (SceneObject* m = handMenu.get()) m->SetActive(true);
+      showMenu();
       SetControllerPointers(false);
       break;
     case 2:
@@ -117,8 +125,9 @@ void Tutorial::TutorialStep(int32_t step) {
       }
       StartFade(playTutorialFaderScript, eFadeType::fade_out, kFade);
       StartFade(headsetFaderScript, eFadeType::fade_out, kFade);
+      headsetHidden = static_cast<bool>(headsetFaderScript);
       if (menu) menu->ChangeMeasuringMode("tutorial");
-      if (SceneObject* m = handMenu.get()) m->SetActive(true);
+      showMenu();
       break;
     case 3:
       if (menu) {
@@ -152,6 +161,8 @@ void Tutorial::TutorialStep(int32_t step) {
     a->Play();
   }
   tutorialEvents.Invoke({TutorialEvent::Kind::Step, step, 0, {}});
+  if (menuShown) tutorialEvents.Invoke({TutorialEvent::Kind::HandMenuShown, step, 0, {}});
+  if (headsetHidden) tutorialEvents.Invoke({TutorialEvent::Kind::HeadsetPanelHidden, step, 0, {}});
 
   if (Final(step)) {
     nextStepEnabled = false;
@@ -159,7 +170,7 @@ void Tutorial::TutorialStep(int32_t step) {
     StartSequence(WaitForEnd());
     PrefStore& store = engine().Store();
     store.SetInt("tutorialComplete", 1);
-    store.Save();
+    store.RequestSave();
     tutorialEvents.Invoke({TutorialEvent::Kind::Completed, step, 0, {}});
     // An earlier step's WaitForAudio runs on; its end changes nothing that counts here.
   } else {
@@ -177,7 +188,9 @@ Sequence Tutorial::WaitForAudio(float wait) {
   nextStepEnabled = true;
   SetCanClick(true);
   SetDebugText("WaitForAudio() " + StateText());
-  tutorialEvents.Invoke({TutorialEvent::Kind::VoiceOver, step, 0, {}});
+  // A step the user has left (the tutorial was quit meanwhile) waits for nothing any more.
+  if (currentTutorialStep == step)
+    tutorialEvents.Invoke({TutorialEvent::Kind::VoiceOver, step, 0, {}});
 }
 
 // Once the tutorial has ended (a quit in the first 0.1 s of a step), the tools stay clickable,

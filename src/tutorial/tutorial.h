@@ -38,6 +38,8 @@ struct TutorialEvent {
     AreaPointCounted,  // a grip press in step 6; `count` presses so far
     Completed,         // step `step` (7 or 1) stored "tutorialComplete"
     ModeRestored,      // the measuring mode `mode` of before the tutorial is back
+    HandMenuShown,     // step `step` showed the hand menu, hidden until then
+    HeadsetPanelHidden,  // step `step` started the headset panel's fade-out
   };
   Kind kind = Kind::Step;
   int32_t step = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/maths/format.h"
 #include "platform/core/log.h"
+#include "platform/drawing/pointer.h"
 #include "platform/drawing/visuals.h"
 #include "settings/settings.h"
 
@@ -11,8 +12,10 @@ namespace hs {
 
 bool ControllerUI::Cast() {
   const SceneObject& self = object();
-  return engine().Raycast(self.Position(), self.Forward(), std::numeric_limits<float>::infinity(),
-                          layerMask, &hit);
+  const RayPointer* p = pointer.get();
+  const Pose ray = p ? p->RayPose() : Pose{self.Position(), self.Rotation()};
+  return engine().Raycast(ray.position, ray.rotation * Vec3::Forward(),
+                          std::numeric_limits<float>::infinity(), layerMask, &hit);
 }
 
 void ControllerUI::Start() {
@@ -45,7 +48,8 @@ void ControllerUI::Declare(ClassBuilder<ControllerUI>& c) {
       .HS_FIELD(rightController)
       .HS_FIELD(layer)
       .HS_FIELD(layerMask)
-      .HS_FIELD(debugText);
+      .HS_FIELD(debugText)
+      .HS_FIELD(pointer);
 }
 
 }  // namespace hs

@@ -1,6 +1,10 @@
 // Sits on a controller's pointer and, in every physics step, casts its ray against the panels'
 // layer. When the dominant controller's ray starts or stops meeting a panel it switches the
 // settings hub's displayingUIPointers, so that the tools ignore their buttons meanwhile.
+//
+// The ray is the one the user sees: it starts and points where the ray pointer's does (the
+// controller's pointing pose, which a headset reports apart from its grip), so the lock of the
+// tools and the drawn ray never disagree.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,7 @@
 
 namespace hs {
 
+class RayPointer;
 class Settings;
 class TextLabel;
 
@@ -27,9 +32,12 @@ class ControllerUI : public Component {
   int32_t layer = 0;             // set in the scene: the panels' physics layer
   int32_t layerMask = 0;         // that layer alone (taken modulo 32)
   Ref<TextLabel> debugText;
+  // Set in the scene: the pointer whose ray this is. Without one, the ray runs from this object
+  // along its forward axis.
+  Ref<RayPointer> pointer;
 
  private:
-  // The ray from this object along its forward axis, of unlimited length, against layerMask.
+  // The pointing ray, of unlimited length, against layerMask.
   bool Cast();
   float hitDistance() const { return hit.distance; }
 };

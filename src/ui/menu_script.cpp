@@ -1,6 +1,7 @@
 #include "ui/menu_script.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "measure/angle/angle_measure.h"
 #include "measure/area/two_dimension.h"
@@ -39,6 +40,24 @@ const T* AtPosition(const std::array<T, N>& table, float f) {
   return nullptr;
 }
 
+// The slider position of `value` in `table`: its own, or the nearest entry's when the option
+// holds a value the table does not have.
+template <class T, size_t N>
+float PositionOf(const std::array<T, N>& table, T value) {
+  size_t best = 0;
+  for (size_t i = 1; i < N; ++i)
+    if (std::fabs(static_cast<double>(table[i]) - static_cast<double>(value)) <
+        std::fabs(static_cast<double>(table[best]) - static_cast<double>(value)))
+      best = i;
+  return static_cast<float>(best);
+}
+
+// Puts a slider's knob at `position` without calling its binding.
+void ShowKnob(const Ref<SceneObject>& slider, float position) {
+  if (SceneObject* o = slider.get())
+    if (Slider* s = o->GetComponent<Slider>()) s->SetValueWithoutNotify(position);
+}
+
 }  // namespace
 
 // --- creation and first frame ---
@@ -75,6 +94,7 @@ void MenuScript::Start() {
     SetGridActive(s->snapToGrid());
     SetSnapToAngle(s->snapToAngles());
   }
+  ShowSnappingSteps();
 
   showingSettings = false;
   if (PanelGroup* g = canvasGroupHideEverything.get()) {
@@ -83,6 +103,7 @@ void MenuScript::Start() {
     g->SetInteractable(true);
   }
   RestorePassthroughStyle();
+  TurnCanvas();
 }
 
 // --- every frame ---
@@ -90,8 +111,16 @@ void MenuScript::Start() {
 void MenuScript::Update() {
   RefreshBattery();
   CheckPointer();
+  TurnCanvas();
   Follow();
   ShowOrHide();
+}
+
+void MenuScript::TurnCanvas() {
+  SceneObject* c = canvas.get();
+  if (!c || canvasTurnedRight_ == followingRight) return;
+  canvasTurnedRight_ = followingRight;
+  c->SetLocalRotation(Quat::Euler(0, 0, followingRight ? canvasRollRight : canvasRollLeft));
 }
 
 void MenuScript::RefreshBattery() {
@@ -99,7 +128,8 @@ void MenuScript::RefreshBattery() {
   if (!(now > time)) return;
   time = now + 10;
   const Device& d = engine().device();
-  SetText(batteryText, d.name + " " + FormatFloat(d.batteryLevel * 100) + "% Battery");
+  SetText(batteryText,
+          d.name + " " + FormatFloat(d.batteryLevel * 100, d.decimalSeparator) + "% Battery");
 }
 
 // The flag and the hint visual change only on the frames in which the dominant ray starts or
@@ -246,11 +276,12 @@ void MenuScript::ChangeVisualControllerMode(int32_t mode) {
 
 void MenuScript::ToggleSettings() {
   showingSettings = !showingSettings;
+  if (showingSettings) ShowSnappingSteps();
   SetActive(measureUI, !showingSettings);
   SetActive(measureUIIcon, !showingSettings);
   SetActive(settingsUI, showingSettings);
   SetActive(settingsUIIcon, showingSettings);
-  engine().Store().Save();
+  engine().Store().RequestSave();
 }
 
 // --- dominant hand ---
@@ -273,10 +304,21 @@ void MenuScript::ChangeDominantHandLeft() {
 
 // --- grid snapping ---
 
+// A step slider acts when its value changes, so its knob has to stand at the current option for
+// every other position to take at the first press.
+void MenuScript::ShowSnappingSteps() {
+  const Settings* s = settings.get();
+  if (!s) return;
+  ShowKnob(gridCorrectionSlider, PositionOf(kGridSteps, s->snapGridDistance()));
+  ShowKnob(angleCorrectionSlider, PositionOf(kSnapAngles, s->snapAngle()));
+}
+
 void MenuScript::RefreshGridText(bool shown) {
   const Settings* s = settings.get();
   SetText(gridCorrectionText,
-          shown && s ? FormatFloat(s->snapGridDistance()) + s->snapToGridUnitLength() : "");
+          shown && s ? FormatFloat(s->snapGridDistance(), engine().device().decimalSeparator) +
+                           s->snapToGridUnitLength()
+                     : "");
 }
 
 void MenuScript::SetGridActive(bool b) {
@@ -411,6 +453,9 @@ void MenuScript::Declare(ClassBuilder<MenuScript>& c) {
       .Field("animationCurve", &Self::animationCurveValue)
       .HS_FIELD(fadingSpeed)
       .HS_FIELD(fadeDirection)
+      .HS_FIELD(canvas)
+      .HS_FIELD(canvasRollRight)
+      .HS_FIELD(canvasRollLeft)
       .HS_FIELD(time)
       .HS_FIELD(batteryText)
       .HS_FIELD(currentMode)

@@ -62,6 +62,12 @@ class MenuScript : public Component {
   AnimationCurve animationCurve;  // fade progress (0..1) to opacity
   float fadingSpeed = 1;          // the duration of one fade, seconds
   Direction fadeDirection = Direction::FadeOut;
+  // The menu's panel, turned about its forward axis against the wrist roll at which the menu
+  // shows on the hand it follows, so that it reads upright there: by canvasRollRight on the
+  // right hand, canvasRollLeft on the left. The turn follows followingRight whenever it changes.
+  Ref<SceneObject> canvas;
+  float canvasRollRight = 122.5f;
+  float canvasRollLeft = -122.5f;
 
   // --- readouts and pages ---
   float time = 0;  // engine time of the next battery refresh
@@ -121,6 +127,10 @@ class MenuScript : public Component {
   void SetAngleActiveSlider(float f);
   void SetSnapAngle(float f);
   void ToggleHandTracking(bool b);
+  // Puts the knobs of the grid step and snap angle sliders at the positions of the current
+  // options (without calling their bindings). Run before the first frame, when the settings page
+  // opens, and by the scene whenever either option changes.
+  void ShowSnappingSteps();
 
   // Fades `group` towards `direction` over `duration` seconds along animationCurve; started by
   // the per-frame step only.
@@ -147,6 +157,8 @@ class MenuScript : public Component {
   void Follow();
   void ShowOrHide();
   Direction WantedDirection() const;
+  // Turns the canvas for the hand the menu follows, when that hand has changed.
+  void TurnCanvas();
   // The steps of SetSnapToAngle but the last: the user's choice is kept.
   void ShowSnapToAngle(bool b);
   void RefreshGridText(bool shown);
@@ -170,6 +182,7 @@ class MenuScript : public Component {
   Value animationCurveValue() const;
 
   SequenceHandle fade_;
+  std::optional<bool> canvasTurnedRight_;  // the hand the canvas is turned for
 };
 
 }  // namespace hs

@@ -1,5 +1,6 @@
 // The scene's controls: every control of every panel is listed with a stable name, and every
-// binding the controls name can be called.
+// binding the controls name can be called. The settings hub's description names the objects it
+// references.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +10,7 @@
 #include "platform/reflection/describe.h"
 #include "platform/core/engine.h"
 #include "platform/drawing/ui.h"
+#include "settings/settings.h"
 
 namespace hs {
 namespace {
@@ -49,6 +51,34 @@ TEST(SceneControlsTest, EveryControlIsListedAndItsBindingCanBeCalled) {
                            "HandMenu/Canvas/Settings/Passthrough/Style4"})
     EXPECT_TRUE(paths.count(path)) << path;
   e.Step(1.0 / 72);  // and the scene runs on
+}
+
+// A dump shows what the hub references in the scene, by path; its options view leaves them out.
+TEST(SceneReferencesTest, TheSettingsHubsReferencesAreDescribed) {
+  Engine e;
+  auto app = BuildApp(e);
+  const Value fields = DescribeFields(*app->settings);
+  const std::pair<const char*, const char*> refs[] = {
+      {"oneD", "Tools/OneDimension"},
+      {"twoD", "Tools/TwoDimension"},
+      {"handMenu", "HandMenu"},
+      {"tutorial", "Tutorial"},
+      {"disclaimerFaderScript", "DisclaimerPanel"},
+      {"internetConnectionWarningFaderScript", "ConnectionWarningPanel"},
+      {"headsetFaderScript", "HeadsetPanel"},
+      {"tutorialFaderScript", "TutorialPanel"},
+      {"leftRayLineVisual", "CameraRig/TrackingSpace/LeftControllerAnchor/LeftPointer/Ray"},
+      {"rightRayLineVisual", "CameraRig/TrackingSpace/RightControllerAnchor/RightPointer/Ray"}};
+  const Value options = SettingsView(*app);
+  for (const auto& [name, path] : refs) {
+    SCOPED_TRACE(name);
+    const Value* v = fields.Find(name);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->kind(), Value::Kind::String);
+    EXPECT_EQ(v->AsString(), path);
+    EXPECT_EQ(options.Find(name), nullptr);
+  }
+  EXPECT_NE(options.Find("snapAngle"), nullptr);
 }
 
 }  // namespace

@@ -92,6 +92,23 @@ TEST(MusicPlayerTest, TracksFollowInListOrderFromTheRandomFirstOne) {
   EXPECT_EQ(firsts.size(), 3u) << "every track can come first";
 }
 
+// While a track plays its text follows the playback time from frame to frame: the watch
+// refreshes it every 0.01 s, more often than a frame comes. (Resumed within a second, so that
+// the refreshes do not fall on the whole seconds by chance.)
+TEST(MusicPlayerTest, ThePlayingTextFollowsEveryFrame) {
+  MusicScene s({Track("Long", 70)});
+  s.RunFor(0.7);
+  s.music().PlayToggle();
+  s.Frame();
+  s.music().PlayToggle();
+  for (int i = 0; i < 3 * 64; ++i) {
+    s.Frame();
+    ASSERT_EQ(s.Text(), "Currently Playing\nLong " + FormatPlayTime(s.Audio().Time(), nullptr, nullptr) +
+                            " / 1:10")
+        << "at " << s.Now();
+  }
+}
+
 TEST(MusicPlayerTest, ASingleTrackPlaysAgainFromItsStart) {
   MusicScene s({Track("Only", 1)});
   EXPECT_EQ(s.Audio().Plays(), 1);

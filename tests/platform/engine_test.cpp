@@ -13,6 +13,7 @@
 #include "platform/services/audio.h"
 #include "platform/reflection/bindings.h"
 #include "platform/reflection/describe.h"
+#include "platform/reflection/fields.h"
 #include "platform/engine_probe.h"
 #include "platform/services/tracked_anchor.h"
 #include "platform/drawing/visuals.h"
@@ -280,6 +281,20 @@ Template Wired(Journal* j, const Template* inner) {
             c->peer = r;  // after the nested template is built
             return root;
           }};
+}
+
+// A seed gives the same values on every platform: the generator is the standard 32-bit Mersenne
+// twister (its first draws from the seed 5489 are 3499211612, 581869302, 3890346734, ...) and a
+// range takes the draw's remainder.
+TEST(EngineRandomTest, ASeedGivesTheSameValuesEverywhere) {
+  Engine e;
+  EXPECT_EQ(e.randomSeed(), Engine::kDefaultSeed);
+  e.SeedRandom(5489);
+  EXPECT_EQ(e.randomSeed(), 5489u);
+  EXPECT_EQ(e.RandomRange(0, 1000), 612);
+  EXPECT_EQ(e.RandomRange(10, 13), 10 + 581869302 % 3);
+  EXPECT_EQ(e.RandomRange(-5, 5), -5 + static_cast<int>(3890346734u % 10));
+  EXPECT_EQ(e.RandomRange(4, 4), 4) << "an empty range";
 }
 
 TEST(EngineBuildTest, AwakeRunsInsideInstantiateOnceTheTreeIsWired) {
@@ -658,6 +673,61 @@ TEST(EngineBindingsTest, CallChecksArgumentsAndWidensWholeNumbersForFloats) {
     EXPECT_EQ(got, ok ? c.received : untouched);
   }
   EXPECT_EQ(Bindings::Signature(*b.Find("T.Pair")), "T.Pair(int, float)");
+}
+
+// A class's declarations: a setter names the field it sets, a field declared again by a subclass
+// takes the first one's place, and HS_COMPONENT leaves the access as it found it.
+class Declared : public Component {
+  HS_COMPONENT(Declared)
+  int hidden_ = 7;  // private, as a class's first members are
+
+ public:
+  float size = 1;
+  int Hidden() const { return hidden_; }
+  void SetSize(float s) { size = s; }
+  void Reset() { size = 1; }
+};
+HS_DEFINE_COMPONENT(Declared)
+void Declared::Declare(ClassBuilder<Declared>& c) { c.HS_FIELD(size).HS_SETTER(SetSize).HS_OP(Reset); }
+
+class Redeclared : public Declared {
+  HS_COMPONENT(Redeclared)
+
+ public:
+  float Doubled() const { return size * 2; }
+};
+HS_DEFINE_COMPONENT(Redeclared)
+void Redeclared::Declare(ClassBuilder<Redeclared>& c) {
+  c.Inherit<Declared>().HS_FIELD(enabled).Field("size", &Self::Doubled);
+}
+
+struct Open : Component {
+  HS_COMPONENT_WITHOUT_FIELDS(Open)
+  int shown = 0;  // public, as a struct's members are
+};
+
+template <class T>
+concept HiddenIsReachable = requires(T t) { t.hidden_; };
+template <class T>
+concept ShownIsReachable = requires(T t) { t.shown; };
+static_assert(!HiddenIsReachable<Declared>);
+static_assert(ShownIsReachable<Open>);
+
+TEST(ClassDeclarationTest, SettersNameTheirFieldsAndARedeclaredFieldKeepsItsPlace) {
+  Engine e;
+  Redeclared* r = e.CreateObject("O")->AddComponent<Redeclared>();
+  const ClassInfo& info = static_cast<const Component*>(r)->Class();
+  ASSERT_EQ(info.operations.size(), 2u);
+  EXPECT_STREQ(info.operations[0].name, "SetSize");
+  EXPECT_STREQ(info.operations[0].sets, "size");
+  EXPECT_EQ(info.operations[1].sets, nullptr);
+  r->SetSize(3);
+  const Value fields = DescribeFields(*r);
+  ASSERT_EQ(fields.Members().size(), 2u);
+  EXPECT_EQ(fields.Members()[0].first, "size");
+  EXPECT_EQ(fields.Members()[0].second.AsNumber(), 6);
+  EXPECT_EQ(fields.Members()[1].first, "enabled");
+  EXPECT_EQ(r->Hidden(), 7);
 }
 
 TEST(EngineDescribeTest, ObjectShowsPathWorldPoseAndWhatItsPlatformComponentsShow) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -145,30 +148,184 @@ TEST(FormatTest, IgnoresTheCLocale) {
   ::unsetenv("LOCPATH");
 }
 
-}  // namespace
-}  // namespace hs
+// --- the shortest decimals, against the standard library's exact conversion ---
 
-#include "platform/reflection/value_json.h"
+template <class F>
+F FromBits(uint64_t bits) {
+  F f;
+  if constexpr (sizeof(F) == 4) {
+    const uint32_t b = static_cast<uint32_t>(bits);
+    std::memcpy(&f, &b, sizeof f);
+  } else {
+    std::memcpy(&f, &bits, sizeof f);
+  }
+  return f;
+}
 
-namespace hs {
-namespace {
+// std::to_chars's shortest scientific form as digits and exponent.
+template <class F>
+Decimal Reference(F v) {
+  char text[64];
+  char* end = std::to_chars(text, text + sizeof text - 1, v, std::chars_format::scientific).ptr;
+  *end = '\0';
+  Decimal d;
+  d.negative = text[0] == '-';
+  const char* e = std::find(text, end, 'e');
+  std::string digits;
+  for (const char* c = text + (d.negative ? 1 : 0); c < e; ++c)
+    if (*c != '.') digits += *c;
+  const int places = static_cast<int>(digits.size()) - 1;
+  d.exponent = std::atoi(e + 1) - places;
+  while (digits.size() > 1 && digits.back() == '0') {
+    digits.pop_back();
+    ++d.exponent;
+  }
+  d.digits = std::stoull(digits);
+  return d;
+}
 
-// The browser host's JSON: one line, strings escaped, floats in their shortest form, no NaN.
-TEST(ValueJsonTest, WritesWhatReadsBackToTheSameValue) {
-  Value v = Value::Object();
-  v.Set("text", Value::String("1,5 m \"quoted\"\n\x01"));
-  v.Set("floats", Value::Vecs({{0.1f, -2.5f, 1e-7f}, {3, 1e20f, 0.33333334f}}));
-  v.Set("flags", Value::Array());
-  v.Set("none", Value::Null());
-  v.Set("nan", Value::Number(std::nan("")));
-  v.Set("yes", Value::Bool(true));
-  const std::string text = ToJsonText(v);
-  EXPECT_EQ(text.find('\n'), std::string::npos);
-  EXPECT_NE(text.find(R"("text":"1,5 m \"quoted\"\n\u0001")"), std::string::npos) << text;
-  EXPECT_NE(text.find(R"("floats":[[0.1,-2.5,1e-07],[3,1e+20,0.33333334]])"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find(R"("nan":null)"), std::string::npos) << text;
+// Every exponent with the lowest and highest significands around its power of two (where the
+// interval is lopsided), the subnormals' smallest, the largest values, then random bit patterns.
+template <class F>
+std::vector<uint64_t> Sample(int randomCount) {
+  constexpr int kBits = sizeof(F) == 4 ? 23 : 52;
+  constexpr uint64_t kExponents = sizeof(F) == 4 ? 255 : 2047;
+  std::vector<uint64_t> bits;
+  for (uint64_t e = 0; e < kExponents; ++e)
+    for (uint64_t m : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{3}}) {
+      bits.push_back((e << kBits) | m);
+      bits.push_back((e << kBits) | ((uint64_t{1} << kBits) - 1 - m));
+    }
+  for (uint64_t m = 1; m < 5000; ++m) bits.push_back(m);  // the smallest subnormals
+  std::mt19937_64 rng(20240611);
+  for (int i = 0; i < randomCount; ++i) bits.push_back(rng() & (sizeof(F) == 4 ? 0x7FFFFFFF : ~0ULL >> 1));
+  return bits;
+}
+
+template <class F>
+void ExpectAgreement(int randomCount) {
+  int faults = 0;
+  for (uint64_t b : Sample<F>(randomCount)) {
+    for (const F v : {FromBits<F>(b), -FromBits<F>(b)}) {
+      if (!std::isfinite(v) || v == 0) continue;
+      const Decimal mine = ShortestDecimal(v), theirs = Reference(v);
+      if (mine.digits != theirs.digits || mine.exponent != theirs.exponent ||
+          mine.negative != theirs.negative) {
+        ADD_FAILURE() << "bits " << std::hex << b << std::dec << ": " << mine.digits << "e"
+                      << mine.exponent << ", the library " << theirs.digits << "e" << theirs.exponent;
+        if (++faults > 10) return;
+      }
+    }
+  }
+}
+
+// (Checked once over every float: the same 2^31 results as the library, and only the two
+// floats below differ through a double.) Sanitizer builds check fewer random patterns.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kScale = 10;
+#else
+constexpr int kScale = 1;
+#endif
+
+TEST(ShortestDecimalTest, FloatsAgreeWithTheStandardLibrary) { ExpectAgreement<float>(2000000 / kScale); }
+
+TEST(ShortestDecimalTest, DoublesAgreeWithTheStandardLibrary) { ExpectAgreement<double>(100000 / kScale); }
+
+TEST(ShortestDecimalTest, ZeroAndNonFinite) {
+  for (float v : {0.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    EXPECT_EQ(ShortestDecimal(v).digits, 0u) << v;
+    EXPECT_EQ(ShortestDecimal(static_cast<double>(v)).digits, 0u) << v;
+  }
+  EXPECT_TRUE(ShortestDecimal(-0.0f).negative);
+}
+
+// A reader that takes the nearest double and then the nearest float reads the shortest decimal
+// of 7.0385307e-26 (bits 15ae43fd) as its neighbour above; through a double, each of the two
+// has a decimal of its own, and every other float reads back from its shortest decimal.
+TEST(ShortestDecimalTest, ThroughADoubleEachFloatReadsBack) {
+  const float lower = FromBits<float>(0x15ae43fd), upper = FromBits<float>(0x15ae43fe);
+  EXPECT_EQ(ShortestDecimal(lower).digits, 7038531u);
+  EXPECT_EQ(static_cast<float>(ToDouble(ShortestDecimal(lower))), upper);
+  std::string text;
+  AppendShortest(lower, NumberLayout::kStore, text);
+  EXPECT_EQ(text, "7.0385307e-26");
+  text.clear();
+  AppendShortest(upper, NumberLayout::kStore, text);
+  EXPECT_EQ(text, "7.038531e-26");
+  int faults = 0;
+  for (uint64_t b : Sample<float>(200000 / kScale)) {
+    const float v = FromBits<float>(b);
+    if (!std::isfinite(v) || v == 0) continue;
+    const Decimal d = ShortestDecimalThroughDouble(v);
+    if (static_cast<float>(ToDouble(d)) != v && ++faults < 10) ADD_FAILURE() << std::hex << b;
+    const Decimal direct = ShortestDecimal(v);
+    if (b != 0x15ae43fd && b != 0x15ae43fe && (d.digits != direct.digits || d.exponent != direct.exponent) &&
+        ++faults < 10)
+      ADD_FAILURE() << std::hex << b;
+  }
+}
+
+TEST(ShortestDecimalTest, Layouts) {
+  struct Case {
+    float v;
+    const char* json;
+    const char* store;  // as printf's %g with the decimal's digits
+  };
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  const std::vector<Case> cases = {
+      {0.1f, "0.1", "0.1"},
+      {-2.5f, "-2.5", "-2.5"},
+      {0.33333334f, "0.33333334", "0.33333334"},
+      {10, "10", "1e+01"},
+      {100000, "100000", "1e+05"},
+      {123456, "123456", "123456"},
+      {16777216, "16777216", "16777216"},
+      {123456789.0f, "123456790", "1.2345679e+08"},  // the float is 123456792
+      {1e20f, "1e+20", "1e+20"},
+      {0.0001f, "0.0001", "0.0001"},
+      {0.00012f, "0.00012", "0.00012"},
+      {1e-5f, "1e-05", "1e-05"},
+      {-1.5e-7f, "-1.5e-07", "-1.5e-07"},
+      {1e-45f, "1e-45", "1e-45"},
+      {3.4028235e38f, "3.4028235e+38", "3.4028235e+38"},
+      {0.0f, "0", "0"},
+      {-0.0f, "0", "-0.0"},
+      {nan, "null", "null"},
+      {-inf, "null", "null"},
+  };
+  for (const Case& c : cases) {
+    std::string json, store;
+    AppendShortest(c.v, NumberLayout::kJson, json);
+    AppendShortest(c.v, NumberLayout::kStore, store);
+    EXPECT_EQ(json, c.json) << c.v;
+    EXPECT_EQ(store, c.store) << c.v;
+  }
+}
+
+TEST(ShortestDecimalTest, DoublesInJson) {
+  struct Case {
+    double v;
+    const char* json;
+  };
+  const std::vector<Case> cases = {
+      {0.1, "0.1"},
+      {1.0 / 3, "0.3333333333333333"},
+      {8999999999999999.0, "8999999999999999"},  // whole numbers below 9e15 in full
+      {9e15, "9e+15"},
+      {123456789012345.6, "123456789012345.6"},
+      {1234567890123456.8, "1.2345678901234568e+15"},
+      {1e300, "1e+300"},
+      {5e-324, "5e-324"},
+      {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+      {-0.0, "0"},
+  };
+  for (const Case& c : cases) {
+    std::string json;
+    AppendShortest(c.v, NumberLayout::kJson, json);
+    EXPECT_EQ(json, c.json) << c.v;
+  }
 }
 
 }  // namespace
 }  // namespace hs
+

@@ -15,7 +15,7 @@
 #include "platform/drawing/pointer.h"
 #include "platform/drawing/visuals.h"
 #include "platform/reflection/describe.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 
 namespace hs {
 namespace {
@@ -204,7 +204,9 @@ TEST_F(PanelScene, SlidersAndTogglesShowTheirStateInTheirMarks) {
   EXPECT_TRUE(near(toggle->Marks(), {{{0.01f, 0}, {0.014f, 0.014f}, dimmed}}));
   // And the description carries them.
   const Value marks = *DescribeObject(toggle->object()).Find("toggle")->Find("marks");
-  EXPECT_EQ(ToJsonText(marks), ToJsonText(ToValue(toggle->Marks())));
+  ValueBuilder written;
+  Write(written, toggle->Marks());
+  EXPECT_EQ(ToJsonText(marks), ToJsonText(written.Take()));
 }
 
 TEST_F(PanelScene, GroupsMultiplyDownTheTree) {

@@ -1,12 +1,15 @@
 // Runs the simulator binary on small session scripts and reads what it reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -795,6 +798,240 @@ TEST_F(SimScenario, TheClipsAreListedForABuildScript) {
   }
   EXPECT_EQ(voices, 8);
   EXPECT_GE(tracks, 3);
+}
+
+
+// --- what a user on a headset, or a left-handed user, meets ---
+
+const json& ObjectAt(const json& dump, const std::string& path) {
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path) return o;
+  static json none;
+  ADD_FAILURE() << "no object " << path;
+  return none;
+}
+
+const json& FieldsOf(const json& dump, const std::string& type) {
+  for (const auto& c : dump["components"])
+    if (c["type"] == type) return c["fields"];
+  static json none;
+  ADD_FAILURE() << "no component " << type;
+  return none;
+}
+
+// The hand menu held up on the left hand, on a later run.
+constexpr const char* kMenuUp =
+    R"({"at": 0.1, "pose": {"left": {"position": [-0.2, 1.2, 0.3], "euler": [0, 0, 122.5]}}})";
+
+// A headset's pointing pose turns the drawn ray away from the grip's axis. The tools follow the
+// ray the user sees: a press with that ray off the panels measures, even with the grip's axis on
+// the menu, and a press of a button with it starts nothing.
+TEST_F(SimScenario, TheToolsLockOnTheRayTheUserSees) {
+  const std::string script = Script("ray.json", std::string(R"({"until": 3.2,
+      "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+      "device": {"rayOffset": {"right": {"euler": [0, 45, 0]}}},
+      "events": [)") + kMenuUp + R"(,
+      {"at": 1.6, "pose": {"right": {"position": [-0.2, 1.2, 0.2], "euler": [0, 0, 0]}}},
+      {"at": 2.0, "press": ["right.trigger"]},
+      {"at": 2.1, "dump": "ray-off-the-panel"},
+      {"at": 2.2, "press": ["right.trigger"]},
+      {"at": 2.5, "click": "HandMenu/Canvas/Measure/Length"},
+      {"at": 2.9, "dump": "after-click"}]})");
+  SimRun r = Sim("run " + script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "the click landed";
+  const json off = DumpNamed(r, "ray-off-the-panel")["measurements"]["tapes"];
+  ASSERT_EQ(off.size(), 1u) << "the grip's axis on the menu locks nothing";
+  EXPECT_EQ(off[0]["state"], "stretching");
+  const json clicked = DumpNamed(r, "after-click")["measurements"]["tapes"];
+  ASSERT_EQ(clicked.size(), 1u) << "the press on the button started no tape";
+  EXPECT_EQ(clicked[0]["state"], "fixed");
+
+  // A bad offset is refused before the run, naming the field.
+  SimRun bad = Sim("run " + Script("bad.json", R"({"device": {"rayOffset": {"middle": {}}}, "events": []})"));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("device.rayOffset.middle"), std::string::npos) << bad.err;
+}
+
+// The menu's canvas reads upright at the middle of the wrist roll at which it shows, on either
+// hand, also after the hand it follows has changed.
+TEST_F(SimScenario, TheMenuReadsUprightOnTheHandItFollows) {
+  const std::string script = Script("hands.json", std::string(R"({"until": 6,
+      "prefs": {"tutorialComplete": {"type": "int", "value": 1}}, "events": [)") + kMenuUp + R"(,
+      {"at": 1.5, "dump": "on-the-left"},
+      {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
+      {"at": 2.0, "click": "HandMenu/Canvas/Settings/LeftHanded"},
+      {"at": 2.4, "pose": {"left": {"euler": [0, 0, 0]},
+                           "right": {"position": [0.2, 1.2, 0.3], "euler": [0, 0, 237.5]}}},
+      {"at": 4.0, "dump": "on-the-right"}]})");
+  SimRun r = Sim("run " + script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The canvas's up axis in the world, from its rotation (x, y, z, w).
+  auto tilt = [&](const std::string& dump) {
+    const json q = ObjectAt(DumpNamed(r, dump), "HandMenu/Canvas")["rotation"];
+    const double x = q[0], z = q[2];
+    const double upY = 1 - 2 * (x * x + z * z);
+    return std::acos(std::clamp(upY, -1.0, 1.0)) * 180 / M_PI;
+  };
+  EXPECT_LT(tilt("on-the-left"), 1);
+  EXPECT_EQ(FieldsOf(DumpNamed(r, "on-the-right"), "MenuScript")["followingRight"], true);
+  EXPECT_LT(tilt("on-the-right"), 1);
+}
+
+// The hint card rides the dominant controller and names its buttons; a later run starts with no
+// card until a mode is chosen.
+TEST_F(SimScenario, TheHintsRideTheDominantControllerWithItsButtons) {
+  const std::string script = Script("hints.json", std::string(R"({"until": 4,
+      "prefs": {"tutorialComplete": {"type": "int", "value": 1}}, "events": [
+      {"at": 0.05, "dump": "start"},)") + kMenuUp + R"(,
+      {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
+      {"at": 2.0, "click": "HandMenu/Canvas/Settings/LeftHanded"},
+      {"at": 2.4, "pose": {"left": {"euler": [0, 0, 0]},
+                           "right": {"position": [0.2, 1.2, 0.3], "euler": [0, 0, 237.5]}}},
+      {"at": 3.4, "click": "HandMenu/Canvas/Measure/Length"},
+      {"at": 3.8, "dump": "left-handed"}]})");
+  SimRun r = Sim("run " + script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const auto& o : DumpNamed(r, "start")["objects"]) {
+    if (o["path"].get<std::string>().find("HintCard") != std::string::npos) {
+      EXPECT_EQ(o["activeInHierarchy"], false) << o["path"] << ": an empty card at the start";
+    }
+  }
+  const json& d = DumpNamed(r, "left-handed");
+  const std::string card = "CameraRig/TrackingSpace/LeftControllerAnchor/HintCard";
+  EXPECT_EQ(ObjectAt(d, card)["activeInHierarchy"], true);
+  EXPECT_EQ(ObjectAt(d, card + "/Single")["activeInHierarchy"], true);
+  EXPECT_EQ(ObjectAt(d, card + "/Single/Text")["label"]["text"], "Trigger: start / fix   X: discard");
+}
+
+// The step sliders stand at the options, so every position takes at the first press, 0 too; the
+// readouts and the battery line write the device's decimal separator.
+TEST_F(SimScenario, StepSlidersStandAtTheOptionsAndNumbersUseTheDevicesSeparator) {
+  const std::string script = Script("steps.json", std::string(R"({"until": 5.5,
+      "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
+      "device": {"decimalSeparator": ",", "battery": 0.575}, "events": [)") + kMenuUp + R"(,
+      {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
+      {"at": 2.0, "dump": "settings-open"},
+      {"at": 2.0, "slide": "HandMenu/Canvas/Settings/GridSnap", "value": 1},
+      {"at": 2.5, "slide": "HandMenu/Canvas/Settings/GridStep", "value": 0},
+      {"at": 3.0, "slide": "HandMenu/Canvas/Settings/AngleSnapping/AngleSnap", "value": 1},
+      {"at": 3.5, "slide": "HandMenu/Canvas/Settings/AngleSnapping/AngleStep", "value": 0},
+      {"at": 4.0, "dump": "at-zero"},
+      {"at": 4.0, "slide": "HandMenu/Canvas/Settings/GridStep", "value": 5},
+      {"at": 4.5, "slide": "HandMenu/Canvas/Settings/AngleSnapping/AngleStep", "value": 6},
+      {"at": 5.0, "dump": "at-the-ends"}]})");
+  SimRun r = Sim("run " + script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "every slide landed";
+  const std::string page = "HandMenu/Canvas/Settings/";
+  struct Case {
+    const char* dump;
+    double gridKnob, angleKnob;
+    const char *gridText, *angleText;
+  } cases[] = {
+      {"settings-open", 5, 4, "", ""},  // 1 m and 45°, snapping off
+      {"at-zero", 0, 0, "0,01m", "1\u00b0"},
+      {"at-the-ends", 5, 6, "1m", "180\u00b0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dump);
+    const json& d = DumpNamed(r, c.dump);
+    EXPECT_EQ(ObjectAt(d, page + "GridStep")["slider"]["value"], c.gridKnob);
+    EXPECT_EQ(ObjectAt(d, page + "AngleSnapping/AngleStep")["slider"]["value"], c.angleKnob);
+    EXPECT_EQ(ObjectAt(d, page + "GridText")["label"]["text"], c.gridText);
+    EXPECT_EQ(ObjectAt(d, page + "AngleSnapping/AngleText")["label"]["text"], c.angleText);
+    EXPECT_EQ(ObjectAt(d, "HandMenu/Canvas/Battery")["label"]["text"],
+              "Handspan Simulator 57,5% Battery");
+  }
+  EXPECT_EQ(DumpNamed(r, "at-zero")["settings"]["snapGridDistance"], 0.01);
+  EXPECT_EQ(DumpNamed(r, "at-zero")["settings"]["snapAngle"], 1);
+}
+
+// A slide to either end of any slider on the menu lands, at the roll at which the menu reads
+// upright, and gives that end's value.
+TEST_F(SimScenario, SlidesToTheEndsOfEverySliderLand) {
+  struct Slide {
+    const char* path;
+    double value;
+  } slides[] = {
+      // Up: a switch first, as the step's slider shows only while its snapping is on.
+      {"GridSnap", 1}, {"GridStep", 5}, {"AngleSnapping/AngleSnap", 1},
+      {"AngleSnapping/AngleStep", 6}, {"Passthrough/Contrast", 1}, {"Passthrough/Brightness", 1},
+      {"Passthrough/Posterize", 1},
+      // Down: the steps before their switches.
+      {"GridStep", 0}, {"AngleSnapping/AngleStep", 0}, {"GridSnap", 0},
+      {"AngleSnapping/AngleSnap", 0}, {"Passthrough/Contrast", -1},
+      {"Passthrough/Brightness", -1}, {"Passthrough/Posterize", 0}};
+  std::string events = std::string(kMenuUp) + R"(, {"at": 1.6, "click": "HandMenu/Canvas/Pages"})";
+  for (size_t i = 0; i < std::size(slides); ++i) {
+    const double at = 2.0 + 0.4 * static_cast<double>(i);
+    events += R"(, {"at": )" + std::to_string(at) + R"(, "slide": "HandMenu/Canvas/Settings/)" +
+              slides[i].path + R"(", "value": )" + std::to_string(slides[i].value) + "}" +
+              R"(, {"at": )" + std::to_string(at + 0.35) + R"(, "dump": "slide)" +
+              std::to_string(i) + "\"}";
+  }
+  SimRun r = Sim("run " + Script("ends.json", R"({"prefs": {"tutorialComplete": {"type": "int",
+      "value": 1}}, "events": [)" + events + "]}"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "every slide landed";
+  for (size_t i = 0; i < std::size(slides); ++i) {
+    const json& d = DumpNamed(r, "slide" + std::to_string(i));
+    const double value =
+        ObjectAt(d, "HandMenu/Canvas/Settings/" + std::string(slides[i].path))["slider"]["value"];
+    // A free slider's end comes within a thousandth of its track (a range of at most 2), and a
+    // little rounding.
+    EXPECT_NEAR(value, slides[i].value, 0.0025) << slides[i].path << " to " << slides[i].value;
+  }
+}
+
+// The first track is drawn at random: a script's "seed" replays a run, one without takes a fresh
+// seed that every dump records.
+TEST_F(SimScenario, TheFirstTrackIsRandomAndASeedReplaysIt) {
+  auto run = [&](const std::string& seed) {
+    const std::string script = Script("seed" + seed + ".json",
+                                      R"({"until": 0.2, "prefs": {"tutorialComplete": {"type": "int",
+        "value": 1}}, )" + (seed.empty() ? "" : R"("seed": )" + seed + ", ") +
+                                          R"("events": [{"at": 0.1, "dump": "start"}]})");
+    SimRun r = Sim("run " + script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const json& d = DumpNamed(r, "start");
+    return std::pair<double, std::string>(d["seed"], d["firstRun"]["music"]["track"]);
+  };
+  const auto [seedA, trackA] = run("");
+  const auto [seedB, trackB] = run("");
+  EXPECT_NE(seedA, seedB) << "each run draws its own seed";
+  EXPECT_EQ(run(std::to_string(static_cast<uint64_t>(seedA))).second, trackA) << "replayed";
+  std::set<std::string> firsts;
+  for (const char* seed : {"1", "2", "3", "4", "5", "6", "7", "8"}) {
+    const auto [recorded, track] = run(seed);
+    EXPECT_EQ(recorded, std::stod(seed));
+    firsts.insert(track);
+  }
+  EXPECT_GT(firsts.size(), 1u) << "the seed chooses the first track";
+
+  SimRun bad = Sim("run " + Script("bad.json", R"({"seed": -1, "events": []})"));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("seed: must be a whole number"), std::string::npos) << bad.err;
+}
+
+// "Clear chains" leaves the last segment of each finished chain in the room: the dump and the
+// closing list show it with the tapes.
+TEST_F(SimScenario, TheLastSegmentOfAClearedChainIsListedWithTheTapes) {
+  SimRun r = Sim("run " + Data("chain.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json& m = DumpNamed(r, "chains-cleared")["measurements"];
+  EXPECT_EQ(m["chains"].size(), 0u);
+  ASSERT_EQ(m["tapes"].size(), 1u);
+  EXPECT_EQ(m["tapes"][0]["state"], "fixed");
+  EXPECT_EQ(m["tapes"][0]["start"], json::parse("[1, 1, 1]"));
+  EXPECT_EQ(m["tapes"][0]["end"], json::parse("[2, 1, 1]"));
+  EXPECT_EQ(m["tapes"][0]["labels"][0], "1 m");
+  EXPECT_NE(r.out.find("frames: 0 tape(s) fixed, 3 chain segment(s) fixed, 1 chain(s) finished"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(".\n  tape fixed: 1 m\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

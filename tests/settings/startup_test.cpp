@@ -11,6 +11,7 @@
 #include "later_run.h"
 #include "platform/drawing/pointer.h"
 #include "platform/engine_probe.h"
+#include "ui/canvas_fader_script.h"
 
 namespace hs {
 namespace {
@@ -84,6 +85,44 @@ INSTANTIATE_TEST_SUITE_P(
         NetworkCase{"BackAfterItWasRead", NetworkReachability::NotReachable, 9,
                     NetworkReachability::ViaLocalAreaNetwork, true}),
     [](const ::testing::TestParamInfo<NetworkCase>& i) { return std::string(i.param.name); });
+
+// Every notice the start-up and the tutorial fade, in and out, fades over 2 s: offline, the
+// disclaimer and the connection warning, the offer of the tour, then the headset panel and the
+// offer going as the tour begins, and the tutorial panel when it is closed. A later run offline
+// fades the warning and the headset panel alike.
+TEST(StartupFadesTest, EveryNoticeFadesOverTwoSeconds) {
+  for (const bool firstRun : {true, false}) {
+    SCOPED_TRACE(firstRun ? "first run" : "later run");
+    FirstRunScene s(firstRun ? std::make_unique<MemoryPrefStore>() : LaterRunStore());
+    s.e.device().network = NetworkReachability::NotReachable;
+    const App::Notices& n = s.app->notices;
+    std::vector<CanvasFaderScript*> faders;
+    for (const Ref<PanelGroup>* g : {&n.headset, &n.disclaimer, &n.connectionWarning, &n.tutorial,
+                                     &n.playTutorial})
+      faders.push_back((*g)->object().GetComponent<CanvasFaderScript>());
+    int fades = 0;  // frames in which some notice fades
+    auto runFor = [&](double seconds) {
+      const double until = s.Now() + seconds;
+      while (s.Now() < until - 1e-9) {
+        s.Frame();
+        for (const CanvasFaderScript* f : faders) {
+          if (!f->_isFading) continue;
+          ++fades;
+          EXPECT_EQ(f->fadingDuration, 2) << f->object().Name() << " at " << s.Now();
+          EXPECT_EQ(f->fadeSpeed, 0.5f) << f->object().Name() << " at " << s.Now();
+        }
+      }
+    };
+    runFor(25);
+    if (firstRun) {
+      s.tutorial().ContinueTutorial();
+      runFor(3);
+      s.tutorial().QuitTutorial();
+      runFor(4);
+    }
+    EXPECT_GT(fades, firstRun ? 7 * 120 : 3 * 120) << s.Story();
+  }
+}
 
 // --- a later run ---
 

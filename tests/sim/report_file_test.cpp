@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <sstream>
@@ -17,6 +18,30 @@ namespace {
 
 namespace fs = std::filesystem;
 using ojson = nlohmann::ordered_json;
+
+// Passes a JSON text into a sink as it is read, as the runner writes a dump from the scene.
+struct Feed {
+  ValueSink& out;
+  bool null() { return out.Null(), true; }
+  bool boolean(bool b) { return out.Bool(b), true; }
+  bool number_integer(int64_t i) { return out.Int(i), true; }
+  bool number_unsigned(uint64_t u) { return out.Int(static_cast<int64_t>(u)), true; }
+  bool number_float(double d, const std::string&) { return out.Number(d), true; }
+  bool string(std::string& s) { return out.String(s), true; }
+  bool binary(ojson::binary_t&) { return false; }
+  bool start_object(size_t) { return out.BeginObject(), true; }
+  bool key(std::string& k) { return out.Key(k), true; }
+  bool end_object() { return out.EndObject(), true; }
+  bool start_array(size_t) { return out.BeginArray(), true; }
+  bool end_array() { return out.EndArray(), true; }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+auto Writing(const std::string& text) {
+  return [text](ValueSink& out) {
+    Feed feed{out};
+    ASSERT_TRUE(ojson::sax_parse(text, &feed)) << text;
+  };
+}
 
 class ReportFileTest : public ::testing::Test {
  protected:
@@ -42,14 +67,17 @@ class ReportFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// Written a dump at a time, the report reads exactly as the whole document dumped at once.
+// Written a dump at a time, the report reads exactly as the whole document dumped at once by
+// nlohmann's writer with an indent of 1 (the layout the report has always had).
 TEST_F(ReportFileTest, WritesWhatTheWholeDocumentWouldDump) {
-  const ojson dumps[] = {
-      ojson::parse(R"({"label": "a", "frame": 1, "store": {}, "log": ["x"]})"),
-      ojson::parse(R"({"label": "b", "objects": [{"path": "A/B", "text": "1,5 m\n"}], "e": []})"),
+  const std::string dumps[] = {
+      R"({"label": "a", "frame": 1, "store": {}, "log": ["x"]})",
+      R"({"label": "b", "objects": [{"path": "A/B", "text": "1,5 m\n"}], "e": [],
+          "n": [0.25, -1.5e-07, 1e+20, 123456.789, -3, null, true, [[]], [{}]],
+          "s": "\t\b\f\r\u0001\u001f\"\\/\u007f \u00e9 \u20ac \ud83d\ude00"})",
   };
-  const ojson final = ojson::parse(R"({"label": "final", "measurements": {"tapes": []}})");
-  const ojson log = ojson::parse(R"(["first line", "second"])");
+  const std::string final = R"({"label": "final", "measurements": {"tapes": []}})";
+  const std::vector<std::string> log = {"first line", "second"};
   for (size_t count : {0, 1, 2}) {
     SCOPED_TRACE(count);
     fs::remove_all(dir_);
@@ -59,12 +87,12 @@ TEST_F(ReportFileTest, WritesWhatTheWholeDocumentWouldDump) {
     ojson whole = ojson::object();
     whole["dumps"] = ojson::array();
     for (size_t i = 0; i < count; ++i) {
-      report->AddDump(dumps[i]);
-      whole["dumps"].push_back(dumps[i]);
+      report->AddDump(Writing(dumps[i]));
+      whole["dumps"].push_back(ojson::parse(dumps[i]));
     }
-    whole["final"] = final;
+    whole["final"] = ojson::parse(final);
     whole["log"] = log;
-    ASSERT_TRUE(report->Finish(final, log, &error)) << error;
+    ASSERT_TRUE(report->Finish(Writing(final), log, &error)) << error;
     EXPECT_EQ(Read(dir_ / "out" / "report.json"), whole.dump(1) + "\n");
   }
 }
@@ -73,8 +101,13 @@ TEST_F(ReportFileTest, TextThatIsNotUtf8IsReplacedNotThrown) {
   std::string error;
   auto report = ReportFile::Create(dir_.string(), &error);
   ASSERT_NE(report, nullptr) << error;
-  report->AddDump(ojson{{"label", "caf\xe9"}});
-  ASSERT_TRUE(report->Finish(ojson::object(), ojson::array({"\xff"}), &error)) << error;
+  report->AddDump([](ValueSink& out) {
+    out.BeginObject();
+    out.Key("label");
+    out.String("caf\xe9");
+    out.EndObject();
+  });
+  ASSERT_TRUE(report->Finish(Writing("{}"), {"\xff"}, &error)) << error;
   const ojson back = ojson::parse(Read(dir_ / "report.json"));
   EXPECT_EQ(back["dumps"][0]["label"], "caf\xef\xbf\xbd");
 }
@@ -84,7 +117,7 @@ TEST_F(ReportFileTest, UnfinishedReportLeavesNothing) {
   {
     auto report = ReportFile::Create(dir_.string(), &error);
     ASSERT_NE(report, nullptr) << error;
-    report->AddDump(ojson{{"label", "x"}});
+    report->AddDump(Writing(R"({"label": "x"})"));
   }
   EXPECT_EQ(Listing(), std::set<std::string>{});
 }
@@ -112,7 +145,7 @@ TEST_F(ReportFileTest, TemporariesOfKilledRunsAreRemoved) {
     ASSERT_NE(other, nullptr) << error;
     EXPECT_TRUE(Listing().count(mine));
   }
-  ASSERT_TRUE(report->Finish(ojson::object(), ojson::array(), &error)) << error;
+  ASSERT_TRUE(report->Finish(Writing("{}"), {}, &error)) << error;
   EXPECT_TRUE(Listing().count("report.json"));
   EXPECT_FALSE(Listing().count(mine));
   ::close(live);

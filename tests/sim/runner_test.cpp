@@ -16,6 +16,7 @@
 #include "later_run.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/reflection/json_writer.h"
 #include "settings/settings.h"
 #include "sim/report_file.h"
 
@@ -72,7 +73,10 @@ TEST(DumpTest, StoreOfManyKeysIsDumpedInOrder) {
   for (int i = 0; i < kKeys; ++i) engine.Store().SetInt("key" + std::to_string(i), i);
   const size_t total = engine.Store().Values().size();
 
-  nlohmann::ordered_json dump = Dump(*app, "many");
+  std::string text;
+  JsonWriter w(text);
+  WriteDump(*app, "many", w);
+  const nlohmann::ordered_json dump = nlohmann::ordered_json::parse(text);
 
   const nlohmann::ordered_json& store = dump["store"];
   ASSERT_EQ(store.size(), total);
@@ -135,7 +139,7 @@ TEST(RunSessionTest, DumpsPastTheReportsCapAreLeftOut) {
   // What a dump of the scene takes as the run builds it.
   Engine engine(LaterRunStore());
   std::unique_ptr<App> app = BuildApp(engine);
-  const size_t bytes = ReportFile::BytesOf(Dump(*app, ""));
+  const size_t bytes = ReportFile::BytesOf([&](ValueSink& sink) { WriteDump(*app, "", sink); });
   // Room for four dumps of that scene: the script's three pass the check before the run, but a
   // tape of 1000 marks makes the second far larger.
   SessionError error;

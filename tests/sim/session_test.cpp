@@ -83,8 +83,8 @@ TEST_F(SessionFileTest, ExampleScriptLoads) {
   EXPECT_EQ(s->frameRate, 72);
   EXPECT_EQ(s->EffectiveUntil(), 8.0);
   EXPECT_EQ(s->storePath, (dir_ / "prefs.json").string());
-  EXPECT_EQ(s->device.network, DeviceFacts::Network::kLan);
-  EXPECT_EQ(s->device.handedness, DeviceFacts::Handedness::kRight);
+  EXPECT_EQ(s->device.network, NetworkReachability::ViaLocalAreaNetwork);
+  EXPECT_EQ(s->device.handedness, Handedness::Right);
   EXPECT_FALSE(s->device.developmentBuild);
   EXPECT_EQ(s->device.battery, 0.8f);
 
@@ -116,8 +116,8 @@ TEST(SessionTest, DefaultsFillWhatIsNotGiven) {
   EXPECT_FALSE(s->until);
   EXPECT_EQ(s->EffectiveUntil(), 1.0);
   EXPECT_FALSE(s->storePath);
-  EXPECT_EQ(s->device.network, DeviceFacts::Network::kLan);
-  EXPECT_EQ(s->device.handedness, DeviceFacts::Handedness::kRight);
+  EXPECT_EQ(s->device.network, NetworkReachability::ViaLocalAreaNetwork);
+  EXPECT_EQ(s->device.handedness, Handedness::Right);
   EXPECT_FALSE(s->device.developmentBuild);
   EXPECT_EQ(s->device.battery, 1.0f);
   EXPECT_EQ(s->device.name, "Handspan Simulator");
@@ -158,8 +158,8 @@ TEST(SessionTest, ReadsEveryKindOfValue) {
     ]})");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->frameRate, 90.5);
-  EXPECT_EQ(s->device.network, DeviceFacts::Network::kCarrier);
-  EXPECT_EQ(s->device.handedness, DeviceFacts::Handedness::kNone);
+  EXPECT_EQ(s->device.network, NetworkReachability::ViaCarrier);
+  EXPECT_EQ(s->device.handedness, Handedness::None);
   EXPECT_TRUE(s->device.developmentBuild);
   EXPECT_EQ(s->device.battery, 0.0f);
   EXPECT_EQ(s->device.decimalSeparator, "٫");  // one character, two bytes
@@ -173,7 +173,7 @@ TEST(SessionTest, ReadsEveryKindOfValue) {
   EXPECT_TRUE(poses.at("leftHand").rotation->Identical(Quat::Euler(10, 20, 30)));
   EXPECT_EQ(s->events[1].buttons, (std::vector<std::string>{"left.x", "right.b"}));
   EXPECT_TRUE(s->events[2].handTracking);
-  EXPECT_EQ(s->events[3].network, DeviceFacts::Network::kNone);
+  EXPECT_EQ(s->events[3].network, NetworkReachability::NotReachable);
   EXPECT_EQ(s->events[4].end, SessionEvent::End::kNormal);
 }
 

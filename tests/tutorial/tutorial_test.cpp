@@ -120,16 +120,27 @@ TEST_F(TutorialTest, TheGuidedPathMeasuresATapeAndAnAreaAndEndsStored) {
     EXPECT_EQ(f->fadeType, eFadeType::fade_out);
     EXPECT_TRUE(f->_isFading);
   }
+  // The story tells what the user sees appear and go on the way into the tour.
+  EXPECT_EQ(s.TimeOf("hand menu shown"), stepStart) << s.Story();
+  EXPECT_EQ(s.TimeOf("headset panel hidden"), stepStart) << s.Story();
+  // Steps 3 and 5 show the hints of the tape (1) and of the area tool (2).
+  const MenuScript& m = s.menu();
   GoTo(3);
-  EXPECT_EQ(s.menu().lastControllerVisualBeforeMenu, 1);
+  EXPECT_EQ(m.lastControllerVisualBeforeMenu, 1);
+  EXPECT_TRUE(m.controllersBackground->ActiveSelf());
+  EXPECT_TRUE(m.controllers1->ActiveSelf());
+  EXPECT_FALSE(m.controllers2->ActiveSelf());
   GoTo(5);
-  EXPECT_EQ(s.menu().lastControllerVisualBeforeMenu, 2);
+  EXPECT_EQ(m.lastControllerVisualBeforeMenu, 2);
+  EXPECT_TRUE(m.controllers2->ActiveSelf());
+  EXPECT_FALSE(m.controllers1->ActiveSelf());
   EXPECT_TRUE(s.tape().enable);
   s.RunUntil(stepStart + 0.1);
   EXPECT_FALSE(s.tape().enable) << "the area tool takes over 0.1 s into step 5";
   EXPECT_TRUE(s.area().enable);
   GoTo(7);
   EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(s.Count("hand menu shown"), 1);
   EXPECT_EQ(s.Section(), 7);
   EXPECT_TRUE(Playing(7));
   EXPECT_TRUE(s.ToolsTakeClicks());
@@ -144,11 +155,26 @@ TEST_F(TutorialTest, TheGuidedPathMeasuresATapeAndAnAreaAndEndsStored) {
   EXPECT_GT(s.TimeOf("tape fixed: 1.5 m"), 0) << s.Story();
   EXPECT_GT(s.TimeOf("area finished: New Area Measurement 1: 0.5m2"), 0) << s.Story();
   EXPECT_EQ(t().debugText->text(), "WaitForEnd() menuScript.ChangeMeasuringMode(length)");
-  // The end section stays until the user closes it; nothing else moves the tutorial on.
+  // The end section stays until the user closes it; nothing else moves the tutorial on. Its card
+  // stays where it appeared, whatever the head does.
+  SceneObject& panel = *s.e.FindByPath("TutorialPanel");
+  const Vec3 shownAt = panel.Position();
+  s.e.headset().head = {{0.5f, 1.5f, 0.2f}, Quat::Euler(0, 60, 0)};
   s.RunFor(15);
   s.Press(kTrigger);
   EXPECT_EQ(Step(), 7);
   EXPECT_EQ(s.Section(), 7);
+  EXPECT_EQ(panel.Position(), shownAt);
+}
+
+// Until its last step the tutorial panel follows the head, to float in front of it.
+TEST_F(TutorialTest, ThePanelFollowsTheHeadUntilTheLastStep) {
+  GoTo(3);
+  SceneObject& panel = *s.e.FindByPath("TutorialPanel");
+  const Vec3 before = panel.Position();
+  s.e.headset().head = {{0.5f, 1.5f, 0.2f}, Quat::Euler(0, 60, 0)};
+  s.RunFor(3);
+  EXPECT_GT(Distance(panel.Position(), before), 0.5f);
 }
 
 // In a step whose clip plays, the tools take clicks for its first 0.1 s only; they take them
@@ -357,6 +383,7 @@ TEST_F(TutorialTest, AQuitDuringAClipLeavesItsWaitHarmless) {
   s.Press(kGrip);
   EXPECT_EQ(Step(), 1);
   EXPECT_EQ(t().addedAreaPoints, 0);
+  EXPECT_EQ(s.Count("tutorial step 4: voice over"), 0) << "step 4 was left\n" << s.Story();
 }
 
 // A scene with fewer sections than steps: the step stops before it shows anything.

@@ -398,7 +398,7 @@ TEST_F(MenuScriptTest, ControlsCallTheOperationsByBindingName) {
 
 // --- dominant hand and pages ---
 
-TEST_F(MenuScriptTest, ChangingTheDominantHandKeepsTheModeAndDropsAPolygon) {
+TEST_F(MenuScriptTest, ChangingTheDominantHandEitherWayKeepsTheModeAndDropsAPolygon) {
   s.Frame();
   menu().ChangeMeasuringMode("area");
   s.e.headset().Press(kPrimaryIndexTrigger, Hand::Right);
@@ -418,7 +418,15 @@ TEST_F(MenuScriptTest, ChangingTheDominantHandKeepsTheModeAndDropsAPolygon) {
   EXPECT_FALSE(s.rightRay->uiInteraction());
   EXPECT_FALSE(settings().dominantHandRight());
 
+  // The way back drops the left hand's polygon alike.
+  s.e.headset().Press(kPrimaryIndexTrigger, Hand::Left);
+  s.Frame();
+  ASSERT_TRUE(s.area->currentlyEditing);
   menu().ChangeDominantHandRight();
+  EXPECT_FALSE(s.area->currentlyEditing);
+  EXPECT_TRUE(s.area->currentAreaPoints.empty());
+  EXPECT_EQ(menu().currentMode, "area");
+  EXPECT_TRUE(s.area->enable);
   EXPECT_FALSE(menu().followingRight);
   EXPECT_FALSE(s.leftRay->uiInteraction());
   EXPECT_TRUE(s.rightRay->uiInteraction());

@@ -50,6 +50,7 @@ export interface EmscriptenModule {
   _malloc(n: number): number;
   _free(p: number): void;
   _hs_create(store: number, length: number): number;
+  _hs_seed(seed: number): void;
   _hs_device(battery: number, name: number, network: number, separator: number, development: number): void;
   _hs_input(): number;
   _hs_step(dt: number): void;
@@ -97,16 +98,19 @@ export class HandspanApp {
   // The bytes `text` takes as UTF-8.
   bytes(text: string): number { return this.m.lengthBytesUTF8(text); }
 
-  // Builds the scene on the stored text; returns why that text could not be read ('' if it was).
-  create(storeText: string | null): string {
-    return this.withTexts([storeText], ([p], [n]) => this.text(this.m._hs_create(p, n)));
+  // Builds the scene on the stored text, its random generator (the music's first track) started
+  // from `seed`: by default one of the browser's cryptographic randomness, so that every start
+  // differs. Returns why the stored text could not be read ('' if it was).
+  create(storeText: string | null, seed: number = randomSeed()): string {
+    const fault = this.withTexts([storeText], ([p], [n]) => this.text(this.m._hs_create(p, n)));
+    this.m._hs_seed(seed >>> 0);
+    return fault;
   }
 
   // Device facts; undefined leaves a fact as it is.
   setDevice(facts: { battery?: number; name?: string; network?: Network; decimalSeparator?: string; developmentBuild?: boolean }): void {
-    const network = facts.network === undefined ? -1 : { none: 0, carrier: 1, lan: 2 }[facts.network];
     const development = facts.developmentBuild === undefined ? -1 : facts.developmentBuild ? 1 : 0;
-    this.withTexts([facts.name ?? null, facts.decimalSeparator ?? null], ([name, sep]) =>
+    this.withTexts([facts.name ?? null, facts.network ?? null, facts.decimalSeparator ?? null], ([name, network, sep]) =>
       this.m._hs_device(facts.battery ?? -1, name, network, sep, development));
   }
 
@@ -140,4 +144,9 @@ export class HandspanApp {
   save(): string { return this.text(this.m._hs_save()); }
   // How far the page's playback of an audio player's clip has got since it was started.
   audioElapsed(id: [number, number], elapsed: number): void { this.m._hs_audio_elapsed(id[0], id[1], elapsed); }
+}
+
+// A whole number from 0 to 2³² − 1 of the browser's cryptographic randomness.
+export function randomSeed(): number {
+  return crypto.getRandomValues(new Uint32Array(1))[0];
 }

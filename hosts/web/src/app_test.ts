@@ -76,6 +76,7 @@ export interface SessionEvent {
 export interface SessionScript {
   frameRate: number;
   until: number;
+  seed: number | null;  // the random generator's seed the script names, if any
   // Whether the script gives a room of its own.
   room: boolean;
   device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };

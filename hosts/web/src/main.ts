@@ -62,11 +62,12 @@ export class Shell {
     window.addEventListener('resize', () => this.resize());
   }
 
-  // Builds the scene anew on the store's text (as a new start of the app would), and draws it.
-  restart(storeText: string): string {
+  // Builds the scene anew on the store's text (as a new start of the app would), and draws it;
+  // `seed` starts its random generator (by default from the browser's randomness).
+  restart(storeText: string, seed?: number): string {
     this.mirror.clear();
     this.audio.clear();
-    const fault = this.app.create(storeText);
+    const fault = this.app.create(storeText, seed);
     this.roomFeed.reset();  // the new scene's room is empty until the headset's is passed again
     this.tellDevice();
     this.mirror.apply(this.app.changes());

@@ -13,7 +13,10 @@
 //     it pressed when the step read it), so the app sees it down for one frame;
 //   - a click or slide aims from the state the app has after every earlier event, and the events
 //     after the gesture's end wait for its release;
-//   - a dump is taken after the step that has seen every earlier event.
+//   - a dump is taken after the step that has seen every earlier event;
+//   - the session ends once every gesture whose press is due by its end is played out, and a
+//     button it lets go of as it ends is pressed by the next session a step later at the
+//     earliest, so that consecutive sessions play as one script would.
 // When frames are slow this puts events a frame or two after their time; the script clock is the
 // sum of the frames' times, the same clock the app's time runs on, so a pose moving `over` some
 // seconds takes that long in the app's time too.
@@ -104,6 +107,9 @@ interface Held { button: ButtonRef; pressStep: number; }
 
 let playing = false;
 let played = false;
+// The buttons the last session let go of as it ended: that release reaches the app in the next
+// session's first step, so a press of the same button waits for the step after it.
+let releasedAtEnd: string[] = [];
 
 // Where each device is as the app saw it in its last step (its tracked anchors), in its frame.
 const ANCHORS: Readonly<Record<Device, string>> = {
@@ -129,6 +135,9 @@ export function playSession(shell: Shell, session: string | object): Promise<Pla
   const text = typeof session === 'string' ? session : JSON.stringify(session);
   const script = testCalls(shell.app).session(text);
   if ('error' in script) return Promise.reject(new Error(script.error));
+  // The page's controllers point where the browser's WebXR says they do.
+  if ((JSON.parse(text) as { device?: { rayOffset?: unknown } }).device?.rayOffset !== undefined)
+    return Promise.reject(new Error('device.rayOffset: the page takes each controller\'s pointing pose from WebXR; a script\'s offset plays in the simulator only'));
   const device = shell.xr.device;
   if (!device) return Promise.reject(new Error('sessions play on the emulated headset only'));
   playing = true;
@@ -137,8 +146,9 @@ export function playSession(shell: Shell, session: string | object): Promise<Pla
     if (!shell.renderer.xr.isPresenting) throw new Error('the emulated session did not start');
     // A script that states the store's values starts the app anew on a store holding just them,
     // as the simulator does on a store of its own.
+    // Its seed, if it names one, starts that app's random generator (the music's first track).
     if (script.prefs) {
-      const why = shell.restart(script.prefs);
+      const why = shell.restart(script.prefs, script.seed ?? undefined);
       if (why) throw new Error(`the script's prefs could not be read: ${why}`);
     }
     testCalls(shell.app).applySessionDevice(script.device);
@@ -181,6 +191,8 @@ class Player {
     private readonly start: Readonly<Record<Device, Pose>>,
   ) {
     for (const d of DEVICES) this.poses[d] = start[d];
+    for (const key of releasedAtEnd) this.releasedAt.set(key, 1);
+    releasedAtEnd = [];
   }
 
   run(): Promise<PlayReport> {
@@ -283,7 +295,8 @@ class Player {
   private runGestures(n: number): void {
     for (const g of this.gestures) {
       if (g.released) continue;
-      if (!g.pressStep && this.time >= g.start + SETTLE - EPS && n >= g.poseStep) {
+      if (!g.pressStep && this.time >= g.start + SETTLE - EPS && n >= g.poseStep &&
+          n + 1 > (this.releasedAt.get(`${g.hand}.trigger`) ?? 0)) {
         this.controls.setButton(g.hand, 'trigger', 1);
         g.pressStep = n + 1;
       } else if (g.pressStep && g.checked && this.time >= g.start + SETTLE + HOLD - EPS) {
@@ -436,7 +449,10 @@ class Player {
     if (this.finished) return this.finish(this.finished);
     const events = this.script.events;
     const pending = this.next < events.length && events[this.next].at <= this.script.until + EPS;
-    if (this.time >= this.script.until - EPS && !pending && n >= this.lastStep && this.dumpsDue.length === 0) return this.finish('until');
+    // A gesture whose press is due by the end is played out, release and return included, as
+    // the next session goes on from where it leaves the hand.
+    const gesture = this.gestures.some((g) => g.event.at + SETTLE <= this.script.until + EPS);
+    if (this.time >= this.script.until - EPS && !pending && !gesture && n >= this.lastStep && this.dumpsDue.length === 0) return this.finish('until');
     return false;
   }
 
@@ -464,8 +480,18 @@ class Player {
 
   private finish(how: 'until' | 'normal' | 'crash'): true {
     for (const due of this.dumpsDue.splice(0)) this.takeScriptedDump(due.event);
-    for (const h of this.held.splice(0)) this.setButton(h.button, false);
-    for (const g of this.gestures) if (!g.released) this.controls.setButton(g.hand, 'trigger', 0);
+    for (const h of this.held.splice(0)) {
+      this.setButton(h.button, false);
+      releasedAtEnd.push(h.button.key);
+    }
+    // A gesture cut short by the end (its press was not due yet, or an end event came) lets go
+    // and brings the hand back.
+    for (const g of this.gestures) {
+      if (g.released) continue;
+      this.controls.setButton(g.hand, 'trigger', 0);
+      this.put(g.hand, g.saved);
+      releasedAtEnd.push(`${g.hand}.trigger`);
+    }
     // A normal end makes every write durable, as the platform does when the app quits.
     if (how !== 'crash') {
       const why = this.shell.app.save();

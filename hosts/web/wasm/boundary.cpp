@@ -35,10 +35,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "common/store_text.h"
 #include "platform/reflection/describe.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 #include "platform/services/audio.h"
 
 // Writes the store's text where the shell keeps it; 1 when it was written.
@@ -89,14 +90,6 @@ class PageStore : public hs::PrefStore {
   }
 };
 
-void AppendList(const char* name, const std::string& items, bool first, std::string& out) {
-  if (!first) out += ',';
-  out += '"';
-  out += name;
-  out += "\":[";
-  out += items;
-  out += ']';
-}
 
 }  // namespace
 }  // namespace hs::web
@@ -141,19 +134,25 @@ EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText, size_t length)
   return g_text.c_str();
 }
 
+// Starts the app's random generator (the music's first track) from `seed`; the page calls it
+// after hs_create, before the first step, with a seed of the browser's cryptographic randomness
+// or a session script's "seed".
+EMSCRIPTEN_KEEPALIVE void hs_seed(uint32_t seed) {
+  if (g_host) g_host->engine.SeedRandom(seed);
+}
+
 // The device facts the page knows: battery level (0..1, negative: unknown, left as it is), the
-// device's name (null: left), reachability (0 none, 1 carrier, 2 local network; negative: left),
-// the decimal separator (null or empty: left) and whether this is a development build (0 or 1;
-// negative: left).
-EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, int network,
+// device's name (null: left), reachability by its name ("none", "carrier", "lan"; null or
+// another text: left), the decimal separator (null or empty: left) and whether this is a
+// development build (0 or 1; negative: left).
+EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, const char* network,
                                     const char* separator, int development) {
   if (!g_host) return;
   hs::Device& d = g_host->engine.device();
   if (battery >= 0 && battery <= 1) d.batteryLevel = static_cast<float>(battery);
   if (name && *name) d.name = name;
-  if (network == 0) d.network = hs::NetworkReachability::NotReachable;
-  if (network == 1) d.network = hs::NetworkReachability::ViaCarrier;
-  if (network == 2) d.network = hs::NetworkReachability::ViaLocalAreaNetwork;
+  for (size_t i = 0; network && i < std::size(hs::kNetworkNames); ++i)
+    if (hs::kNetworkNames[i] == network) d.network = static_cast<hs::NetworkReachability>(i);
   if (separator && *separator) d.decimalSeparator = separator;
   if (development >= 0) d.developmentBuild = development != 0;
 }
@@ -206,24 +205,42 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
   if (!g_host) return "{}";
   std::string& out = g_host->out;
   out.clear();
-  std::string created, changed, destroyed;
+  hs::JsonWriter w(out);
   std::vector<float>& poses = g_host->poses;
   poses.assign(2, 0.0f);
   uint32_t moves = 0;
-  auto describe = [&poses](const hs::SceneObject& o, std::string& list) {
-    if (!list.empty()) list += ',';
-    hs::AppendJsonText(hs::DescribeObject(o), list);
+  const hs::Engine& engine = g_host->engine;
+  auto describe = [&](const hs::SceneObject& o) {
+    hs::DescribeObject(o, w);
     AppendPose(o, poses);
   };
+  auto describeAll = [&](const std::vector<hs::ObjectId>& ids) {
+    w.BeginArray();
+    for (hs::ObjectId id : ids)
+      if (const hs::SceneObject* o = engine.Resolve(id)) describe(*o);
+    w.EndArray();
+  };
+  w.BeginObject();
   if (!g_host->reader) {
     g_host->reader = std::make_unique<hs::JournalReader>(g_host->engine.journal());
-    hs::ForEachObject(g_host->engine, [&](const hs::SceneObject& o) { describe(o, created); });
+    w.Key("created");
+    w.BeginArray();
+    hs::ForEachObject(engine, describe);
+    w.EndArray();
+    w.Key("changed");
+    describeAll({});
+    w.Key("destroyed");
+    describeAll({});
   } else {
-    hs::ChangeSet c = g_host->reader->Take();
-    for (hs::ObjectId id : c.created)
-      if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, created);
-    for (hs::ObjectId id : c.changed)
-      if (const hs::SceneObject* o = g_host->engine.Resolve(id)) describe(*o, changed);
+    const hs::ChangeSet c = g_host->reader->Take();
+    w.Key("created");
+    describeAll(c.created);
+    w.Key("changed");
+    describeAll(c.changed);
+    w.Key("destroyed");
+    w.BeginArray();
+    for (hs::ObjectId id : c.destroyed) hs::WriteId(w, id);
+    w.EndArray();
     // An object both changed and moved has its entry already.
     std::vector<uint64_t> described;
     described.reserve(c.changed.size());
@@ -233,19 +250,11 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
     poses.reserve(poses.size() + c.moved.size() * kPoseFloats);
     for (hs::ObjectId id : c.moved)
       if (!std::binary_search(described.begin(), described.end(), id.Key()))
-        if (const hs::SceneObject* o = g_host->engine.Resolve(id)) AppendPose(*o, poses);
-    for (hs::ObjectId id : c.destroyed) {
-      if (!destroyed.empty()) destroyed += ',';
-      hs::AppendJsonText(hs::IdValue(id), destroyed);
-    }
+        if (const hs::SceneObject* o = engine.Resolve(id)) AppendPose(*o, poses);
   }
+  w.EndObject();
   const uint32_t head[2] = {static_cast<uint32_t>((poses.size() - 2) / kPoseFloats), moves};
   std::memcpy(poses.data(), head, sizeof head);
-  out += '{';
-  AppendList("created", created, true, out);
-  AppendList("changed", changed, false, out);
-  AppendList("destroyed", destroyed, false, out);
-  out += '}';
   return out.c_str();
 }
 

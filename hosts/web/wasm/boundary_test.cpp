@@ -16,7 +16,7 @@
 #include "common/store_text.h"
 #include "common/strict_json.h"
 #include "platform/drawing/ui.h"
-#include "platform/reflection/value_json.h"
+#include "platform/reflection/json_writer.h"
 #include "web/wasm/boundary.h"
 
 namespace {
@@ -65,10 +65,7 @@ hs::Value EventValue(const hs::SessionEvent& ev) {
     case K::kHandTracking: kind("handTracking"); v.Set("handTracking", hs::Value::Bool(ev.handTracking)); break;
     case K::kNetwork: {
       kind("network");
-      const char* n = ev.network == hs::DeviceFacts::Network::kNone      ? "none"
-                      : ev.network == hs::DeviceFacts::Network::kCarrier ? "carrier"
-                                                                         : "lan";
-      v.Set("network", hs::Value::String(n));
+      v.Set("network", hs::Value::String(std::string(hs::kNetworkNames[static_cast<size_t>(ev.network)])));
       break;
     }
     case K::kDump: kind("dump"); v.Set("dump", hs::Value::String(ev.dump)); break;
@@ -105,7 +102,9 @@ extern "C" {
 // The scene at this frame in the simulator's dump shape, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* hs_dump(const char* label) {
   if (!g_host) return "null";
-  g_host->out = hs::ToJsonText(hs::DumpView(*g_host->app, label ? label : ""));
+  g_host->out.clear();
+  hs::JsonWriter w(g_host->out);
+  hs::WriteDump(*g_host->app, label ? label : "", w);
   return g_host->out.c_str();
 }
 
@@ -159,7 +158,10 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
       hs::ParseSession(*parsed, "", LiveRegistryCheck(), &err, LiveControlsCheck());
   if (!s) return ErrorText(err.Message());
   if (g_host) {
-    const size_t dumpBytes = hs::ToJsonText(hs::DumpView(*g_host->app, "")).size();
+    std::string dump;
+    hs::JsonWriter w(dump);
+    hs::WriteDump(*g_host->app, "", w);
+    const size_t dumpBytes = dump.size();
     if (std::optional<hs::SessionError> big = hs::CheckReportSize(*s, dumpBytes))
       return ErrorText(big->Message());
   }
@@ -168,16 +170,12 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
   v.Set("frameRate", hs::Value::Number(s->frameRate));
   v.Set("room", hs::Value::Bool(g_sessionRoom.has_value()));
   v.Set("until", hs::Value::Number(s->EffectiveUntil()));
+  v.Set("seed", s->seed ? hs::Value::Int(*s->seed) : hs::Value::Null());
   hs::Value device = hs::Value::Object();
-  using N = hs::DeviceFacts::Network;
-  using H = hs::DeviceFacts::Handedness;
   const hs::DeviceFacts& d = s->device;
-  device.Set("network", hs::Value::String(d.network == N::kNone      ? "none"
-                                          : d.network == N::kCarrier ? "carrier"
-                                                                     : "lan"));
-  device.Set("handedness", hs::Value::String(d.handedness == H::kRight  ? "right"
-                                             : d.handedness == H::kLeft ? "left"
-                                                                        : "none"));
+  device.Set("network", hs::Value::String(std::string(hs::kNetworkNames[static_cast<size_t>(d.network)])));
+  device.Set("handedness",
+             hs::Value::String(std::string(hs::kHandednessNames[static_cast<size_t>(d.handedness)])));
   device.Set("battery", hs::Value::Float(d.battery));
   device.Set("name", hs::Value::String(d.name));
   device.Set("decimalSeparator", hs::Value::String(d.decimalSeparator));

@@ -60,8 +60,8 @@ class Component : public Entity {
   // Engine-layer components (labels, renderers, audio players...) are described with their
   // objects; every other component is one of the system's components.
   bool IsPlatformComponent() const;
-  // The declared fields, by name, into `out` (an object value).
-  void Describe(Value& out) const;
+  // The declared fields as members (name, then value) of the object being written into `out`.
+  void Describe(ValueSink& out) const;
 
   virtual void Awake() {}
   virtual void Start() {}

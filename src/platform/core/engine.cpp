@@ -38,10 +38,20 @@ Engine::~Engine() {
   if (CurrentLog() == &device_.log) SetCurrentLog(nullptr);
 }
 
+// The standard library's distributions differ from one library to the next; this mapping of the
+// generator's 32-bit draws is the same everywhere, so a seed picks the same values in every host
+// (the page's libc++ and the simulator's libstdc++ alike). Draws at or above the largest whole
+// multiple of the range are drawn again, which keeps every value equally likely.
 int Engine::RandomRange(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-  return d(rng_);
+  const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+  const uint64_t draws = uint64_t{1} << 32;
+  const uint64_t limit = draws - draws % range;
+  uint64_t r;
+  do {
+    r = static_cast<uint32_t>(rng_());
+  } while (r >= limit);
+  return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(r % range));
 }
 
 SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
@@ -206,7 +216,9 @@ void Engine::Destroy(SceneObject* obj) {
   dead.clear();
 }
 
-Value Engine::RefValue(const SceneObject* obj) const { return PathValue(obj); }
+Value Engine::RefValue(const SceneObject* obj) const {
+  return obj ? Value::String(obj->Path()) : Value::Null();
+}
 
 SceneObject* Engine::FindByPath(const std::string& path) const {
   std::vector<std::string> parts;
@@ -306,6 +318,8 @@ void Engine::Step(double dt) {
   time_.deltaTime = static_cast<float>(dt);
   std::vector<Ref<Component>> toStart;
   toStart.swap(pendingStart_);
+  // Saves asked for within the frame are written once, at its end.
+  store_->HoldSaves();
 
   // 0. Tracked anchors follow the headset (see TrackedAnchor).
   RunCallbacks(anchorUpdaters_);
@@ -336,6 +350,7 @@ void Engine::Step(double dt) {
   RunCallbacks(frameListeners_);
   // 7. End of frame.
   ResumeSequences(true);
+  store_->ReleaseSaves();
 
   headset_.ClearPresses();
 }

@@ -57,9 +57,18 @@ class Engine {
   // What the headset knows of the room (empty when it reports nothing).
   Room& room() { return room_; }
   const Room& room() const { return room_; }
-  // Uniform random integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  // Uniform random integer in [minInclusive, maxExclusive); minInclusive when the range is empty;
+  // the same values from the same seed on every platform. The generator starts from
+  // kDefaultSeed, so a run is the same each time until a host seeds it (the simulator from its
+  // script or at random, the page from the browser's randomness).
   int RandomRange(int minInclusive, int maxExclusive);
-  void SeedRandom(uint32_t seed) { rng_.seed(seed); }
+  static constexpr uint32_t kDefaultSeed = 12345;
+  void SeedRandom(uint32_t seed) {
+    seed_ = seed;
+    rng_.seed(seed);
+  }
+  // The seed the generator last started from.
+  uint32_t randomSeed() const { return seed_; }
   float fixedDeltaTime = 0.02f;
   // The longest stretch of time one frame's physics steps catch up with: after a long frame
   // (a host that slept), the steps beyond it are dropped rather than run all at once.
@@ -184,7 +193,8 @@ class Engine {
   Device device_;
   Headset headset_;
   Room room_;
-  std::mt19937 rng_{12345};
+  uint32_t seed_ = kDefaultSeed;
+  std::mt19937 rng_{kDefaultSeed};
 
   ChildList roots_;
   detail::SiblingCounters rootCounters_;

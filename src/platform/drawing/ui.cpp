@@ -116,12 +116,15 @@ Color MarkColor(const Control& c, Color color) {
 
 }  // namespace
 
-Value ToValue(const ControlMark& m) {
-  Value v = Value::Object();
-  v.Set("at", Value::Vec(m.at));
-  v.Set("size", Value::Vec(m.size));
-  v.Set("color", Value::Colour(m.color));
-  return v;
+void Write(ValueSink& out, const ControlMark& m) {
+  out.BeginObject();
+  out.Key("at");
+  Write(out, m.at);
+  out.Key("size");
+  Write(out, m.size);
+  out.Key("color");
+  Write(out, m.color);
+  out.EndObject();
 }
 
 void Control::SetSize(Vec2 s) { SetShown(size_, s); }

@@ -99,7 +99,8 @@ struct ControlMark {
   Color color;
   friend bool operator==(const ControlMark&, const ControlMark&) = default;
 };
-Value ToValue(const ControlMark& m);
+// Described as {"at", "size", "color"}.
+void Write(ValueSink& out, const ControlMark& m);
 
 // The colours of the marks that show a control's state.
 struct ControlLook {

@@ -1,15 +1,63 @@
-// Text of shown numbers.
+// Text of numbers.
 //
 // Every number the system shows goes through these helpers so that labels, panels and debug
-// texts agree on one format. They are built on snprintf (floating-point std::to_chars is not
-// available on every toolchain we ship with) and do not depend on the C locale: whatever decimal
-// point snprintf writes is replaced with the separator the caller asks for.
+// texts agree on one format. They are built on snprintf and do not depend on the C locale:
+// whatever decimal point snprintf writes is replaced with the separator the caller asks for.
+//
+// Numbers written to be read back (descriptions, the store's text) go through ShortestDecimal,
+// our own exact shortest-decimal conversion: floating-point std::to_chars is not available on
+// every toolchain we ship with (Emscripten's libc++ lacks it), and one conversion on every target
+// keeps the texts of the simulator and the page the same.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace hs {
+
+// --- numbers that read back --------------------------------------------------------------------
+
+// A finite number as digits × 10^exponent; the digits have no trailing zeros (zero is 0 × 10^0).
+struct Decimal {
+  uint64_t digits = 0;
+  int exponent = 0;
+  bool negative = false;
+};
+
+// The decimal with the fewest significant digits that reads back to exactly `v` (a reader that
+// rounds to the nearest float or double, ties to even); of several, the one nearest to v, and of
+// two as near, the one whose last digit is even. Exact for every finite value: it is found with
+// whole-number arithmetic over v's rounding interval, never by trying texts. (Not finite: zero.)
+Decimal ShortestDecimal(float v);
+Decimal ShortestDecimal(double v);
+// The same for a reader that takes the nearest double and then the nearest float (a JSON reader
+// of float values, such as the store's): for one float in 2^31 (7.038531e-26) the shortest
+// decimal would read as its neighbour that way, and this one is a digit longer.
+Decimal ShortestDecimalThroughDouble(float v);
+
+// The double nearest to `d` (for a float's shortest decimal: the double a reader of its text gets).
+double ToDouble(const Decimal& d);
+
+// How a number's shortest decimal is laid out.
+enum class NumberLayout {
+  // JSON as the reports and the page write it: a whole number below 9e15 in full ("100000",
+  // "-3"); others in fixed notation from 1e-4 up to below 1e15 ("0.25", "0.0001") and with an
+  // exponent beyond ("1e-05", "1.5e+20"). Negative zero is "0".
+  kJson,
+  // The store's text: as printf's %g with as many significant digits as the decimal has
+  // ("1e+05", "0.25", "1e-05"), a float's decimal the one that reads back through a double
+  // (ShortestDecimalThroughDouble). Negative zero is "-0.0", which a JSON reader still takes for
+  // a float of that sign.
+  kStore,
+};
+
+// Appends the shortest decimal of `v` (ShortestDecimal) in `layout`; a value that is not finite
+// appends "null".
+void AppendShortest(float v, NumberLayout layout, std::string& out);
+void AppendShortest(double v, NumberLayout layout, std::string& out);
+
+// --- shown numbers -----------------------------------------------------------------------------
 
 // General decimal form of v: at most 15 significant digits, no trailing zeros, no thousands
 // separators, no forced fraction digits, `decimalSeparator` between the whole and the fraction
@@ -33,10 +81,10 @@ inline std::string FormatRounded(double v, int decimals, char sep) {
   return FormatRounded(v, decimals, std::string_view(&sep, 1));
 }
 
-// Default decimal form of a 32-bit float: at most 7 significant digits, no trailing zeros, '.'
-// as the separator (0.05f -> "0.05", 0.57f * 100 -> "57"). Exponents and non-finite values as in
-// FormatGeneral.
-std::string FormatFloat(float v);
+// Default decimal form of a 32-bit float: at most 7 significant digits, no trailing zeros,
+// `decimalSeparator` between the whole and the fraction digits (0.05f -> "0.05", 0.57f * 100 ->
+// "57", 0.05f with ',' -> "0,05"). Exponents and non-finite values as in FormatGeneral.
+std::string FormatFloat(float v, std::string_view decimalSeparator = ".");
 
 // A colour as eight upper-case hexadecimal digits, red, green, blue, alpha: each component
 // multiplied by 255, rounded to the nearest whole number and clamped to 0..255 (NaN counts as

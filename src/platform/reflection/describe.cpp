@@ -10,16 +10,38 @@ namespace hs {
 const char* Component::TypeName() const { return Class().name; }
 bool Component::IsPlatformComponent() const { return Class().platform; }
 
-void Component::Describe(Value& out) const {
-  for (const FieldInfo& f : Class().fields) out.Set(f.name, f.read(*this));
+void Component::Describe(ValueSink& out) const {
+  for (const FieldInfo& f : Class().fields) {
+    out.Key(f.name);
+    f.write(*this, out);
+  }
 }
 
 void Component::Touch() const {
   if (object_) object_->Touch(kJournalChanged);
 }
 
-Value PathValue(const SceneObject* obj) { return obj ? Value::String(obj->Path()) : Value::Null(); }
-Value PathValue(const Component* c) { return c ? PathValue(&c->object()) : Value::Null(); }
+void WritePath(ValueSink& out, const SceneObject* obj) {
+  if (obj) {
+    out.String(obj->Path());
+  } else {
+    out.Null();
+  }
+}
+void WritePath(ValueSink& out, const Component* c) { WritePath(out, c ? &c->object() : nullptr); }
+
+namespace {
+void WriteFloats(ValueSink& out, std::initializer_list<float> fs) {
+  out.BeginArray();
+  for (float f : fs) out.Float(f);
+  out.EndArray();
+}
+}  // namespace
+
+void Write(ValueSink& out, Vec2 v) { WriteFloats(out, {v.x, v.y}); }
+void Write(ValueSink& out, Vec3 v) { WriteFloats(out, {v.x, v.y, v.z}); }
+void Write(ValueSink& out, Quat q) { WriteFloats(out, {q.x, q.y, q.z, q.w}); }
+void Write(ValueSink& out, Color c) { WriteFloats(out, {c.r, c.g, c.b, c.a}); }
 
 void AddOperations(Bindings& bindings, Component* target) {
   if (!target) return;
@@ -36,55 +58,94 @@ void AddOperations(Bindings& bindings, Component* target) {
 
 // --- descriptions ---
 
-Value IdValue(ObjectId id) {
-  Value v = Value::Array();
-  v.Push(Value::Int(id.slot));
-  v.Push(Value::Int(id.gen));
-  return v;
+void WriteId(ValueSink& out, ObjectId id) {
+  out.BeginArray();
+  out.Int(id.slot);
+  out.Int(id.gen);
+  out.EndArray();
 }
 
-namespace {
-void SetPose(Value& v, const SceneObject& obj) {
-  v.Set("position", Value::Vec(obj.Position()));
-  v.Set("rotation", Value::Rotation(obj.Rotation()));
-  v.Set("scale", Value::Vec(obj.LossyScale()));
+void DescribeObject(const SceneObject& obj, ValueSink& out) {
+  out.BeginObject();
+  out.Key("id");
+  WriteId(out, obj.Id());
+  out.Key("path");
+  out.String(obj.Path());
+  out.Key("parent");
+  if (obj.Parent()) {
+    WriteId(out, obj.Parent()->Id());
+  } else {
+    out.Null();
+  }
+  out.Key("active");
+  out.Bool(obj.ActiveSelf());
+  out.Key("activeInHierarchy");
+  out.Bool(obj.ActiveInHierarchy());
+  // The panel groups' combined opacity, which a renderer multiplies into everything it draws.
+  out.Key("opacity");
+  out.Float(GroupStateAt(obj).alpha);
+  out.Key("position");
+  Write(out, obj.Position());
+  out.Key("rotation");
+  Write(out, obj.Rotation());
+  out.Key("scale");
+  Write(out, obj.LossyScale());
+  // One member for each kind of thing shown, where the first component of that kind is; should
+  // an object carry two of a kind, the last one's fields.
+  const auto& components = obj.Components();
+  size_t showing = 0;
+  for (const auto& c : components) showing += c->Class().shows ? 1 : 0;
+  for (size_t i = 0; i < components.size(); ++i) {
+    const char* shows = components[i]->Class().shows;
+    if (!shows) continue;
+    bool seen = false;
+    const Component* last = components[i].get();
+    for (size_t j = 0; showing > 1 && j < components.size(); ++j) {
+      const char* other = components[j]->Class().shows;
+      if (j == i || !other || std::string_view(shows) != other) continue;
+      if (j < i) seen = true;
+      last = components[j].get();
+    }
+    if (seen) continue;
+    out.Key(shows);
+    out.BeginObject();
+    last->Describe(out);
+    out.EndObject();
+  }
+  out.EndObject();
 }
-}  // namespace
 
-Value DescribePose(const SceneObject& obj) {
-  Value v = Value::Object();
-  SetPose(v, obj);
-  return v;
+void DescribeComponent(const Component& c, ValueSink& out) {
+  out.BeginObject();
+  out.Key("type");
+  out.String(c.TypeName());
+  out.Key("object");
+  WritePath(out, &c.object());
+  out.Key("fields");
+  out.BeginObject();
+  c.Describe(out);
+  out.EndObject();
+  out.EndObject();
 }
 
 Value DescribeObject(const SceneObject& obj) {
-  Value v = Value::Object();
-  v.Set("id", IdValue(obj.Id()));
-  v.Set("path", Value::String(obj.Path()));
-  v.Set("parent", obj.Parent() ? IdValue(obj.Parent()->Id()) : Value::Null());
-  v.Set("active", Value::Bool(obj.ActiveSelf()));
-  v.Set("activeInHierarchy", Value::Bool(obj.ActiveInHierarchy()));
-  // The panel groups' combined opacity, which a renderer multiplies into everything it draws.
-  v.Set("opacity", Value::Float(GroupStateAt(obj).alpha));
-  SetPose(v, obj);
-  for (const auto& c : obj.Components()) {
-    const ClassInfo& info = c->Class();
-    if (!info.shows) continue;
-    Value shows = Value::Object();
-    c->Describe(shows);
-    v.Set(info.shows, std::move(shows));
-  }
-  return v;
+  ValueBuilder b;
+  DescribeObject(obj, b);
+  return b.Take();
 }
 
 Value DescribeComponent(const Component& c) {
-  Value v = Value::Object();
-  v.Set("type", Value::String(c.TypeName()));
-  v.Set("object", PathValue(&c.object()));
-  Value fields = Value::Object();
-  c.Describe(fields);
-  v.Set("fields", std::move(fields));
-  return v;
+  ValueBuilder b;
+  DescribeComponent(c, b);
+  return b.Take();
+}
+
+Value DescribeFields(const Component& c) {
+  ValueBuilder b;
+  b.BeginObject();
+  c.Describe(b);
+  b.EndObject();
+  return b.Take();
 }
 
 namespace {

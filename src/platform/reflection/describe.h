@@ -16,11 +16,15 @@
 
 namespace hs {
 
+void DescribeObject(const SceneObject& obj, ValueSink& out);
+void DescribeComponent(const Component& c, ValueSink& out);
+// An object's id as [slot, generation].
+void WriteId(ValueSink& out, ObjectId id);
+// The same as values (for tests and views that pick members out).
 Value DescribeObject(const SceneObject& obj);
-// The part of an object's description that a move changes: "position", "rotation", "scale".
-Value DescribePose(const SceneObject& obj);
 Value DescribeComponent(const Component& c);
-Value IdValue(ObjectId id);
+// A component's declared fields as an object.
+Value DescribeFields(const Component& c);
 // Every object, depth first in child order (parents before children).
 void ForEachObject(const Engine& e, const std::function<void(const SceneObject&)>& f);
 

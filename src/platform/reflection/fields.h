@@ -15,8 +15,11 @@
 // The same list serves the description walk (the simulator's dumps, a renderer's mirror) and,
 // for the operations, the binding registry ("OneDimension.ClearTapes"): nothing restates the
 // class's members by hand. A field is read through a data member or a const getter; its value
-// is turned into a description by ToValue below. HS_SETTER names the operation through which a
-// field is set; it is registered like any operation.
+// is written into a description by the Write overloads below. HS_SETTER names the operation
+// through which the field declared before it is set; it is registered like any operation, and
+// records the field it sets. The declarations HS_COMPONENT adds leave the class's access as it
+// was: the members that follow it are public in a struct and private in a class until an access
+// specifier says otherwise.
 #pragma once
 
 #include <array>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -41,13 +45,17 @@ class SceneObject;
 
 struct FieldInfo {
   const char* name;
-  std::function<Value(const Component&)> read;
+  std::function<void(const Component&, ValueSink&)> write;
+  // The field names other objects or components of the scene (a reference set in the scene, or
+  // a list of them): a description shows their paths.
+  bool reference = false;
 };
 
 struct OperationInfo {
   const char* name;
   std::vector<ArgType> params;
   std::function<void(Component&, const std::vector<Arg>&)> call;
+  const char* sets = nullptr;  // the field this operation sets (HS_SETTER), if any
 };
 
 struct ClassInfo {
@@ -64,56 +72,72 @@ struct ClassInfo {
 // --- descriptions of field values ---
 
 // The path of the object a reference names (a component: its object), or null.
-Value PathValue(const SceneObject* obj);
-Value PathValue(const Component* c);
+void WritePath(ValueSink& out, const SceneObject* obj);
+void WritePath(ValueSink& out, const Component* c);
 
-inline Value ToValue(bool b) { return Value::Bool(b); }
-inline Value ToValue(int32_t i) { return Value::Int(i); }
-inline Value ToValue(uint32_t i) { return Value::Int(i); }
-inline Value ToValue(int64_t i) { return Value::Int(i); }
-inline Value ToValue(uint64_t i) { return Value::Number(static_cast<double>(i)); }
-inline Value ToValue(float f) { return Value::Float(f); }
-inline Value ToValue(double d) { return Value::Number(d); }
-inline Value ToValue(const std::string& s) { return Value::String(s); }
-inline Value ToValue(const char* s) { return s ? Value::String(s) : Value::Null(); }
-inline Value ToValue(Vec2 v) { return Value::Vec(v); }
-inline Value ToValue(Vec3 v) { return Value::Vec(v); }
-inline Value ToValue(Quat q) { return Value::Rotation(q); }
-inline Value ToValue(Color c) { return Value::Colour(c); }
-inline Value ToValue(const Value& v) { return v; }
-inline Value ToValue(const Template& t) { return t ? Value::String(t.name) : Value::Null(); }
+inline void Write(ValueSink& out, bool b) { out.Bool(b); }
+inline void Write(ValueSink& out, int32_t i) { out.Int(i); }
+inline void Write(ValueSink& out, uint32_t i) { out.Int(i); }
+inline void Write(ValueSink& out, int64_t i) { out.Int(i); }
+inline void Write(ValueSink& out, uint64_t i) { out.Number(static_cast<double>(i)); }
+inline void Write(ValueSink& out, float f) { out.Float(f); }
+inline void Write(ValueSink& out, double d) { out.Number(d); }
+inline void Write(ValueSink& out, const std::string& s) { out.String(s); }
+inline void Write(ValueSink& out, const char* s) {
+  if (s) {
+    out.String(s);
+  } else {
+    out.Null();
+  }
+}
+void Write(ValueSink& out, Vec2 v);
+void Write(ValueSink& out, Vec3 v);
+void Write(ValueSink& out, Quat q);
+void Write(ValueSink& out, Color c);
+inline void Write(ValueSink& out, const Template& t) { Write(out, t ? t.name.c_str() : nullptr); }
 template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
-Value ToValue(E e) {
-  return Value::Int(static_cast<int64_t>(e));
+void Write(ValueSink& out, E e) {
+  out.Int(static_cast<int64_t>(e));
 }
 template <class T>
-Value ToValue(const Ref<T>& r) {
+void Write(ValueSink& out, const Ref<T>& r) {
   if constexpr (std::is_base_of_v<Component, T>) {
-    return PathValue(static_cast<const Component*>(r.get()));
+    WritePath(out, static_cast<const Component*>(r.get()));
   } else {
-    return PathValue(static_cast<const SceneObject*>(r.get()));
+    WritePath(out, static_cast<const SceneObject*>(r.get()));
   }
 }
 template <class T>
-Value ToValue(const std::optional<T>& o) {
-  return o ? ToValue(*o) : Value::Null();
+void Write(ValueSink& out, const std::optional<T>& o) {
+  if (o) {
+    Write(out, *o);
+  } else {
+    out.Null();
+  }
 }
 template <class T>
-Value ToValue(const std::vector<T>& list) {
-  Value v = Value::Array();
-  for (const auto& item : list) v.Push(ToValue(item));
-  return v;
+void Write(ValueSink& out, const std::vector<T>& list) {
+  out.BeginArray();
+  for (const auto& item : list) Write(out, item);
+  out.EndArray();
 }
 template <class T, size_t N>
-Value ToValue(const std::array<T, N>& list) {
-  Value v = Value::Array();
-  for (const auto& item : list) v.Push(ToValue(item));
-  return v;
+void Write(ValueSink& out, const std::array<T, N>& list) {
+  out.BeginArray();
+  for (const auto& item : list) Write(out, item);
+  out.EndArray();
 }
 
 // --- operations ---
 
 namespace detail {
+template <class M>
+struct IsReference : std::false_type {};
+template <class T>
+struct IsReference<Ref<T>> : std::true_type {};
+template <class T>
+struct IsReference<std::vector<Ref<T>>> : std::true_type {};
+
 template <class A>
 constexpr ArgType ArgTypeOf() {
   using D = std::decay_t<A>;
@@ -134,6 +158,14 @@ const std::decay_t<A>& ArgAs(const Arg& a) {
 }
 }  // namespace detail
 
+// Reaches the declarations HS_COMPONENT adds to a class, whatever access they fall under.
+struct ClassAccess {
+  template <class T>
+  static void Declare(ClassBuilder<T>& c) {
+    T::Declare(c);
+  }
+};
+
 template <class T>
 class ClassBuilder {
  public:
@@ -150,7 +182,7 @@ class ClassBuilder {
   ClassBuilder& Inherit() {
     static_assert(std::is_base_of_v<Base, T>);
     ClassBuilder<Base> base(info_);
-    Base::Declare(base);
+    ClassAccess::Declare<Base>(base);
     return *this;
   }
   // An engine-layer component that shows nothing.
@@ -158,22 +190,24 @@ class ClassBuilder {
     info_.platform = true;
     return *this;
   }
-  // A field read from a data member (of T or a base).
+  // A field read from a data member (of T or a base). A name declared again (by a class over a
+  // field of its base) takes the place of the first.
   template <class M, class C, std::enable_if_t<!std::is_function_v<M>, int> = 0>
   ClassBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back(
-        {name, [member](const Component& c) { return ToValue(static_cast<const T&>(c).*member); }});
-    return *this;
+    return AddField(name, detail::IsReference<std::decay_t<M>>::value,
+                    [member](const Component& c, ValueSink& out) {
+                      Write(out, static_cast<const T&>(c).*member);
+                    });
   }
   // A field read through a const getter.
   template <class R, class C>
   ClassBuilder& Field(const char* name, R (C::*getter)() const) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back({name, [getter](const Component& c) {
-                              return ToValue((static_cast<const T&>(c).*getter)());
-                            }});
-    return *this;
+    return AddField(name, detail::IsReference<std::decay_t<R>>::value,
+                    [getter](const Component& c, ValueSink& out) {
+                      Write(out, (static_cast<const T&>(c).*getter)());
+                    });
   }
   // A public operation, bound as "<Class>.<name>".
   template <class R, class C, class... A>
@@ -188,10 +222,24 @@ class ClassBuilder {
   // The operation that sets the field declared last.
   template <class R, class C, class... A>
   ClassBuilder& SetBy(const char* name, R (C::*fn)(A...)) {
-    return Operation(name, fn);
+    Operation(name, fn);
+    info_.operations.back().sets = info_.fields.empty() ? nullptr : info_.fields.back().name;
+    return *this;
   }
 
  private:
+  ClassBuilder& AddField(const char* name, bool reference,
+                         std::function<void(const Component&, ValueSink&)> write) {
+    for (FieldInfo& f : info_.fields) {
+      if (std::string_view(f.name) == name) {
+        f.write = std::move(write);
+        f.reference = reference;
+        return *this;
+      }
+    }
+    info_.fields.push_back({name, std::move(write), reference});
+    return *this;
+  }
   template <class R, class C, class... A, size_t... I>
   static void Invoke(T& t, R (C::*fn)(A...), const std::vector<Arg>& args,
                      std::index_sequence<I...>) {
@@ -205,7 +253,7 @@ ClassInfo BuildClass(const char* name) {
   ClassInfo info;
   info.name = name;
   ClassBuilder<T> builder(info);
-  T::Declare(builder);
+  ClassAccess::Declare<T>(builder);
   return info;
 }
 
@@ -215,9 +263,11 @@ void AddOperations(Bindings& bindings, Component* target);
 
 }  // namespace hs
 
-// In the class body: the declarations that tie a component class to its ClassInfo.
+// In the class body: the declarations that tie a component class to its ClassInfo, under the
+// access in force where it stands (Class() is reached through Component, Declare through
+// ClassAccess).
 #define HS_COMPONENT(T)                                                   \
- public:                                                                  \
+  friend struct ::hs::ClassAccess;                                        \
   using Self = T;                                                         \
   static const ::hs::ClassInfo& StaticClass();                            \
   const ::hs::ClassInfo& Class() const override { return StaticClass(); } \
@@ -232,7 +282,7 @@ void AddOperations(Bindings& bindings, Component* target);
 
 // A component class that declares no fields or operations (test doubles, helpers), in full.
 #define HS_COMPONENT_WITHOUT_FIELDS(T)                                    \
- public:                                                                  \
+  friend struct ::hs::ClassAccess;                                        \
   using Self = T;                                                         \
   static const ::hs::ClassInfo& StaticClass() {                           \
     static const ::hs::ClassInfo info = ::hs::BuildClass<T>(#T);          \

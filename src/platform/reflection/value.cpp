@@ -1,30 +1,24 @@
 #include "platform/reflection/value.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "platform/maths/format.h"
 
 namespace hs {
 
 Value Value::Float(float f) {
-  // Whole numbers (most coordinates of a grid, counts) are exact as they are.
-  if (f == std::trunc(f) && std::fabs(f) < 16777216.0f) return Number(static_cast<double>(f));
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-  // The shortest decimal that reads back to the same float, read as a double.
-  char buf[32];
-  const auto written = std::to_chars(buf, buf + sizeof buf, f);
-  double d = 0;
-  if (written.ec == std::errc() && std::from_chars(buf, written.ptr, d).ec == std::errc())
-    return Number(d);
-#endif
-  // Shortest of 6..9 significant digits that reads back to the same float.
-  char text[32];
-  for (int digits = 6; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(f));
-    if (std::strtof(text, nullptr) == f) break;
-  }
-  return Number(std::strtod(text, nullptr));
+  Value v;
+  v.kind_ = Kind::Number;
+  v.isFloat_ = true;
+  v.float_ = f;
+  return v;
+}
+
+double Value::FloatNumber(float f) {
+  // Whole numbers (most coordinates of a grid, counts) are exact as they are; the others are the
+  // shortest decimal that reads back to the same float, as a double.
+  if (f == std::trunc(f) && std::fabs(f) < 16777216.0f) return f;
+  return std::isfinite(f) ? ToDouble(ShortestDecimal(f)) : f;
 }
 
 Value Value::Vec(Vec3 p) {
@@ -79,13 +73,58 @@ bool operator==(const Value& a, const Value& b) {
   switch (a.kind_) {
     case Value::Kind::Null: return true;
     case Value::Kind::Bool: return a.bool_ == b.bool_;
-    case Value::Kind::Number:
-      return a.number_ == b.number_ || (std::isnan(a.number_) && std::isnan(b.number_));
+    case Value::Kind::Number: {
+      // Two floats are equal exactly when their shortest decimals are.
+      if (a.isFloat_ && b.isFloat_)
+        return a.float_ == b.float_ || (std::isnan(a.float_) && std::isnan(b.float_));
+      const double x = a.AsNumber(), y = b.AsNumber();
+      return x == y || (std::isnan(x) && std::isnan(y));
+    }
     case Value::Kind::String: return a.string_ == b.string_;
     case Value::Kind::Array: return a.items_ == b.items_;
     case Value::Kind::Object: return a.members_ == b.members_;
   }
   return false;
+}
+
+Value& ValueBuilder::Add(Value v) {
+  if (open_.empty()) {
+    root_ = std::move(v);
+    return root_;
+  }
+  Value& parent = *open_.back();
+  if (parent.kind() == Value::Kind::Array) return parent.Push(std::move(v));
+  return parent.Append(std::move(key_), std::move(v));  // the keys of a description are unique
+}
+
+void Write(ValueSink& out, const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Null: out.Null(); return;
+    case Value::Kind::Bool: out.Bool(v.AsBool()); return;
+    case Value::Kind::Number: {
+      float f;
+      if (v.AsFloat(&f)) {
+        out.Float(f);
+      } else {
+        out.Number(v.AsNumber());
+      }
+      return;
+    }
+    case Value::Kind::String: out.String(v.AsString()); return;
+    case Value::Kind::Array:
+      out.BeginArray();
+      for (const Value& item : v.Items()) Write(out, item);
+      out.EndArray();
+      return;
+    case Value::Kind::Object:
+      out.BeginObject();
+      for (const auto& [name, member] : v.Members()) {
+        out.Key(name);
+        Write(out, member);
+      }
+      out.EndObject();
+      return;
+  }
 }
 
 Value& Value::Set(std::string name, Value v) {

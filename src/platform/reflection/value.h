@@ -1,11 +1,13 @@
-// A small tree of plain values: what objects and components say about themselves.
+// What objects and components say about themselves, and a small tree of plain values to hold it.
 //
-// The simulator's dumps and the browser's mirror are both built from these descriptions,
-// so there is one walk over the scene, not two.
+// A description is written into a ValueSink as it is walked: the JSON writer writes it straight
+// into a text (the simulator's dumps and reports, the page's changes), a ValueBuilder makes a
+// Value tree of it (tests, and views that pick members out). There is one walk, not two.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,14 +17,15 @@ namespace hs {
 
 class Value {
  public:
-  enum class Kind { Null, Bool, Number, String, Array, Object };
+  enum class Kind : uint8_t { Null, Bool, Number, String, Array, Object };
 
   Value() = default;
   static Value Null() { return {}; }
   static Value Bool(bool b) { Value v; v.kind_ = Kind::Bool; v.bool_ = b; return v; }
   static Value Number(double d) { Value v; v.kind_ = Kind::Number; v.number_ = d; return v; }
   static Value Int(int64_t i) { return Number(static_cast<double>(i)); }
-  // A 32-bit float as the shortest decimal that reads back to it (0.1f shows as 0.1).
+  // A 32-bit float: its number is the shortest decimal that reads back to it (0.1f is 0.1), and
+  // it is written as that decimal.
   static Value Float(float f);
   static Value String(std::string s) {
     Value v; v.kind_ = Kind::String; v.string_ = std::move(s); return v;
@@ -40,7 +43,12 @@ class Value {
 
   Kind kind() const { return kind_; }
   bool AsBool() const { return bool_; }
-  double AsNumber() const { return number_; }
+  double AsNumber() const { return isFloat_ ? FloatNumber(float_) : number_; }
+  // A number made by Float: true with the float in `*f`.
+  bool AsFloat(float* f) const {
+    if (kind_ == Kind::Number && isFloat_) *f = float_;
+    return kind_ == Kind::Number && isFloat_;
+  }
   const std::string& AsString() const { return string_; }
   const std::vector<Value>& Items() const { return items_; }
   const std::vector<std::pair<std::string, Value>>& Members() const { return members_; }
@@ -55,7 +63,11 @@ class Value {
     members_.emplace_back(std::move(name), std::move(v));
     return members_.back().second;
   }
-  void Reserve(size_t members) { members_.reserve(members); }
+  // Room for that many members (an object) or items (an array).
+  void Reserve(size_t n) {
+    if (kind_ == Kind::Array) items_.reserve(n);
+    if (kind_ == Kind::Object) members_.reserve(n);
+  }
 
   // Same kind and contents; objects compare member by member in order. NaN equals NaN, so a
   // description always equals itself.
@@ -65,10 +77,64 @@ class Value {
  private:
   Kind kind_ = Kind::Null;
   bool bool_ = false;
-  double number_ = 0;
+  bool isFloat_ = false;
+  float float_ = 0;
+  double number_ = 0;  // when not a float
+  static double FloatNumber(float f);
   std::string string_;
   std::vector<Value> items_;
   std::vector<std::pair<std::string, Value>> members_;
 };
+
+// Receives a description as it is walked: values, and arrays and objects as their items and
+// members in order. A member is its Key followed by its value; the keys of one object are unique.
+class ValueSink {
+ public:
+  virtual ~ValueSink() = default;
+  virtual void Null() = 0;
+  virtual void Bool(bool b) = 0;
+  virtual void Int(int64_t i) = 0;
+  virtual void Number(double d) = 0;
+  virtual void Float(float f) = 0;
+  virtual void String(std::string_view s) = 0;
+  virtual void BeginArray() = 0;
+  virtual void EndArray() = 0;
+  virtual void BeginObject() = 0;
+  virtual void Key(std::string_view name) = 0;
+  virtual void EndObject() = 0;
+};
+
+// Makes a Value of what is written into it.
+class ValueBuilder final : public ValueSink {
+ public:
+  void Null() override { Add(Value::Null()); }
+  void Bool(bool b) override { Add(Value::Bool(b)); }
+  void Int(int64_t i) override { Add(Value::Int(i)); }
+  void Number(double d) override { Add(Value::Number(d)); }
+  void Float(float f) override { Add(Value::Float(f)); }
+  void String(std::string_view s) override { Add(Value::String(std::string(s))); }
+  void BeginArray() override { Open(Value::Array(), 4); }
+  void EndArray() override { open_.pop_back(); }
+  void BeginObject() override { Open(Value::Object(), 8); }
+  void Key(std::string_view name) override { key_ = name; }
+  void EndObject() override { open_.pop_back(); }
+  // The value written (the last one, when several were written at the top).
+  Value Take() { return std::move(root_); }
+
+ private:
+  Value& Add(Value v);
+  // Most arrays of a description are vectors, most objects a handful of members.
+  void Open(Value v, size_t room) {
+    Value& opened = Add(std::move(v));
+    opened.Reserve(room);
+    open_.push_back(&opened);
+  }
+  Value root_;
+  std::vector<Value*> open_;
+  std::string key_;
+};
+
+// Writes `v` into `out`, as it was built.
+void Write(ValueSink& out, const Value& v);
 
 }  // namespace hs

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/log.h"
 
 namespace hs {
 
 enum class NetworkReachability { NotReachable, ViaCarrier, ViaLocalAreaNetwork };
+// Their names, in that order, as session scripts and the page give them.
+inline constexpr std::string_view kNetworkNames[] = {"none", "carrier", "lan"};
 
 struct Device {
   float batteryLevel = 1.0f;  // 0..1

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/maths/math.h"
 
@@ -22,6 +23,8 @@ enum VirtualButton : uint32_t {
 };
 
 enum class Handedness { Right, Left, None };
+// Their names, in that order, as session scripts give them.
+inline constexpr std::string_view kHandednessNames[] = {"right", "left", "none"};
 
 struct Pose {
   Vec3 position;

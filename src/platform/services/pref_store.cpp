@@ -23,4 +23,19 @@ std::string PrefStore::GetString(const std::string& key) const {
   return {};
 }
 
+void PrefStore::RequestSave() {
+  if (holds_ > 0) {
+    saveAsked_ = true;
+    return;
+  }
+  Save();
+}
+
+bool PrefStore::ReleaseSaves() {
+  if (holds_ > 0) --holds_;
+  if (holds_ > 0 || !saveAsked_) return true;
+  saveAsked_ = false;
+  return Save();
+}
+
 }  // namespace hs

@@ -36,12 +36,26 @@ class PrefStore {
   virtual bool Save() { return true; }
   const std::string& LastError() const { return lastError_; }
 
+  // A save as the app asks for one: a Save at once, unless saves are held. While they are held
+  // (the engine holds them for the length of each frame) the request is noted, and the end of
+  // the outermost hold saves once for every request made within it. A crash before that end
+  // loses the writes since the last save that was written, as it always does.
+  void RequestSave();
+  void HoldSaves() { ++holds_; }
+  // Ends a hold. At the end of the outermost one with a save asked for, saves; false when that
+  // save failed.
+  bool ReleaseSaves();
+
   // Everything the app sees now, in key order.
   const std::map<std::string, PrefValue>& Values() const { return values_; }
 
  protected:
   std::map<std::string, PrefValue> values_;
   std::string lastError_;
+
+ private:
+  int holds_ = 0;
+  bool saveAsked_ = false;
 };
 
 // Keeps its values in memory; `durable` is what the last save made durable, so tests can tell

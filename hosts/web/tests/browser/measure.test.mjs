@@ -164,6 +164,31 @@ describe('measuring on the emulated headset', () => {
     assertClean();
   });
 
+  test('consecutive sessions play on as one script would: a click cut short by the end is played out', async () => {
+    // The first session ends as the release of its click is due; the second clicks on in the
+    // angle mode the first chose.
+    const first = await play(p.page, {
+      until: 1.8,
+      events: [{ at: 0.1, pose: MENU_UP }, { at: 1.6, click: 'HandMenu/Canvas/Measure/Angle' }],
+    });
+    const second = await play(p.page, {
+      until: 1.2,
+      events: [
+        { at: 0.1, click: 'HandMenu/Canvas/Pages' },
+        { at: 0.5, click: 'HandMenu/Canvas/Settings/Passthrough/Style1' },
+        { at: 0.9, pose: MENU_DOWN },
+      ],
+    });
+    assert.deepEqual([...first.log, ...second.log].filter((l) => l.startsWith('events[')), [], 'every click landed');
+    const menu = second.final.components.find((c) => c.type === 'MenuScript').fields;
+    assert.equal(menu.currentMode, 'angle');
+    assert.deepEqual(second.final.measurements.angles, [], 'no click started an angle');
+    assert.equal(second.final.passthrough.contrast, 0.8, 'the style took');
+    const rightAnchor = second.final.objects.find((o) => o.path === 'CameraRig/TrackingSpace/RightControllerAnchor');
+    assert.deepEqual(rightAnchor.position.map((x) => Number(x.toFixed(3))), [0.2, 1.2, 0.3], 'the hand came back after each click');
+    assertClean();
+  });
+
   test('a built-in style chosen on the menu restyles the camera view', async () => {
     // The same poses before and after, so that only the style differs.
     const rest = { until: 0.5, events: [{ at: 0.0, pose: AWAY }] };

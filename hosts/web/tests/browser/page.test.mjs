@@ -1,12 +1,13 @@
-// The page itself: it loads clean, starts the emulated session over the synthetic room, and
-// keeps its preferences in localStorage across reloads, surviving a damaged entry.
+// The page itself: it loads clean, starts the emulated session over the synthetic room, seeds
+// each start afresh, and keeps its preferences in localStorage across reloads, surviving a
+// damaged entry.
 import assert from 'node:assert/strict';
 import { after, describe, test } from 'node:test';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { SIM, dump, enterAR, openPage, pixelDifference, pixelStats, play, screenshot, shutdown, artifact } from './harness.mjs';
+import { SIM, dump, enterAR, openPage, pixelDifference, pixelStats, play, screenshot, shutdown, simulate, artifact } from './harness.mjs';
 
 after(shutdown);
 
@@ -65,6 +66,36 @@ describe('the page', () => {
       assert.ok(head.position[1] > 1, `head at ${head.position}`);
       assertClean(p.problems);
       assert.deepEqual(p.problems.warnings, []);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('the random start', () => {
+  test('each start of the page is seeded afresh, and a script\'s seed replays the simulator\'s first track', async () => {
+    const p = await openPage();
+    try {
+      const first = (await dump(p.page)).seed;
+      await p.reload();
+      const second = (await dump(p.page)).seed;
+      assert.notEqual(first, second, 'two starts, two seeds');
+      // A script that starts the app anew with a seed starts it as the simulator does.
+      const dir = mkdtempSync(join(tmpdir(), 'handspan-seed-'));
+      try {
+        for (const seed of [1, 2, 3]) {
+          const script = { seed, prefs: { tutorialComplete: { type: 'int', value: 1 } }, until: 0.3, events: [{ at: 0.1, dump: 'start' }] };
+          const path = join(dir, `seed${seed}.json`);
+          writeFileSync(path, JSON.stringify(script));
+          const sim = simulate(path);
+          const web = await play(p.page, script);
+          assert.equal(web.dumps[0].seed, seed);
+          assert.equal(web.dumps[0].firstRun.music.track, sim.dumps[0].firstRun.music.track, `seed ${seed}`);
+        }
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+      assertClean(p.problems);
     } finally {
       await p.close();
     }
