@@ -7,6 +7,7 @@
 #include "measure/length/flatten_rotation.h"
 #include "measure/length/float_extensions.h"
 #include "measure/length/inner_section.h"
+#include "measure/length/units.h"
 #include "platform/core/engine.h"
 #include "settings/settings.h"
 
@@ -77,7 +78,7 @@ void MeasureSizeVisual::AddMark(int32_t k, float spacing, Quat labelTurn, Quat p
   InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
   innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
   if (!pair) return;
-  pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
+  pair->SetTexts(RulerMarkText(k, *settings));
   SceneObject* pivot = innerPivots_.back().get();
   if (pivot && pivot->Parent() != section) pivotsDirect_ = false;
   TurnPivot(pivot, section, labelTurn, pivotLocal);
@@ -135,12 +136,12 @@ void MeasureSizeVisual::NewVisuals(Vec3 start) {
   endSection = NewSection({});
   if (startSection)
     if (InnerSection* s = startSection->GetComponent<InnerSection>())
-      s->SetTexts(MarkText(0, settings->measurementUnitLength()));
+      s->SetTexts(RulerMarkText(0, *settings));
 }
 
 void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   if (stop == lastStop) return;
-  const float spacing = settings->distanceBetweenMeasurementPoints();
+  const float spacing = RulerSpacing(*settings);
   const bool flat = settings->showMeasurementsFlat();
   // Marks wanted: the whole spacings in the shown length, truncated towards zero. A spacing
   // that is not positive gives no marks rather than an endless count.
