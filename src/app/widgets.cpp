@@ -81,6 +81,7 @@ void DressPicker(Engine& e, ColorPicker* picker, Vec2 size, const std::string& c
   SceneObject* swatchObj = Node(e, o, "Swatch", {-0.25f * size.x, 0});
   auto* swatch = swatchObj->AddComponent<Image>();
   swatch->SetSize({0.4f * size.x, 0.7f * size.y});
+  swatch->SetRadial(false);
   picker->swatch = swatch;
   picker->hexText = Label(e, o, "Hex", {0.22f * size.x, 0}, "", 0.008f);
   if (!caption.empty()) Label(e, o, "Caption", {0, 0.5f * size.y + 0.008f}, caption, 0.009f);
