@@ -4,6 +4,7 @@
 import type { Shell } from './main';
 import { testCalls } from './app_test';
 import { playSession, type PlayReport } from './play';
+import type { Desk } from './xr/desk';
 
 export interface HandspanHook {
   dump(label?: string): unknown;
@@ -15,6 +16,8 @@ export interface HandspanHook {
   room(): unknown;
   stats: Shell['stats'];
   shell: Shell;
+  /** The mouse and keyboard mapping (it stands aside while a script plays). */
+  desk: Desk | null;
 }
 
 declare global {
@@ -35,7 +38,7 @@ function shiftOrigin(shell: Shell, text: string): void {
   shell.renderer.xr.setReferenceSpace(base.getOffsetReferenceSpace(offset.matrix as unknown as XRRigidTransform));
 }
 
-export function installHook(shell: Shell): void {
+export function installHook(shell: Shell, desk: Desk | null = null): void {
   const calls = testCalls(shell.app);
   const origin = new URLSearchParams(location.search).get('origin');
   if (origin) shell.xr.onSessionStart(() => shiftOrigin(shell, origin));
@@ -43,11 +46,12 @@ export function installHook(shell: Shell): void {
     dump: (label = '') => calls.dump(label),
     controls: () => calls.controls(),
     device: shell.xr.device,
-    play: (session) => playSession(shell, session),
+    play: (session) => (desk ? desk.aside(() => playSession(shell, session)) : playSession(shell, session)),
     call: (name, args = []) => calls.call(name, args),
     room: () => shell.room.contents(),
     stats: shell.stats,
     shell,
+    desk,
   };
   window.dispatchEvent(new Event('handspan-ready'));
 }
