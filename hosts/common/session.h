@@ -33,6 +33,7 @@ struct DeviceFacts {
   Handedness handedness = Handedness::Right;  // the dominant hand set on the device
   bool developmentBuild = false;
   float battery = 1.0f;  // 0..1
+  bool hasBattery = true;  // "hasBattery": false, a device without one
   std::string name = "Handspan Simulator";
   std::string decimalSeparator = ".";  // one character (UTF-8)
   // Where each controller (left, right) points from in its own frame, as a headset reports a

@@ -90,6 +90,7 @@ void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine) {
   Device& dev = engine.device();
   Headset& headset = engine.headset();
   dev.batteryLevel = facts.battery;
+  dev.hasBattery = facts.hasBattery;
   dev.name = facts.name;
   dev.developmentBuild = facts.developmentBuild;
   dev.decimalSeparator = facts.decimalSeparator;

@@ -208,7 +208,13 @@ EMSCRIPTEN_KEEPALIVE void hs_session_device(const char* text) {
   script["events"] = nlohmann::json::array();
   hs::SessionError err;
   std::optional<hs::Session> s = hs::ParseSession(script, "", nullptr, &err);
-  if (s) hs::ApplyDeviceFacts(s->device, g_host->engine);
+  if (!s) return;
+  // The device's name and its battery stay the page's unless the script states them.
+  const hs::Device& page = g_host->engine.device();
+  if (!parsed->contains("name")) s->device.name = page.name;
+  if (!parsed->contains("battery")) s->device.battery = page.batteryLevel;
+  if (!parsed->contains("hasBattery")) s->device.hasBattery = page.hasBattery;
+  hs::ApplyDeviceFacts(s->device, g_host->engine);
 }
 
 // Where the controller of `with` ("left", "right"; empty: the dominant hand) goes to press the
