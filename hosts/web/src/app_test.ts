@@ -79,7 +79,8 @@ export interface SessionScript {
   seed: number | null;  // the random generator's seed the script names, if any
   // Whether the script gives a room of its own.
   room: boolean;
-  device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
+  // The name and the battery only where the script states them.
+  device: { network: Network; handedness: string; battery?: number; hasBattery?: boolean; name?: string; decimalSeparator: string };
   // The store's values the script starts from, in the store's text ('' for none).
   prefs: string;
   maxReportBytes: number;  // what the dumps of the report may take at most

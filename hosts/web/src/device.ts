@@ -38,7 +38,10 @@ export function watchDevice(app: HandspanApp): () => void {
   const developmentBuild = new URLSearchParams(location.search).has('dev');
   const getBattery = (navigator as Navigator & { getBattery?: () => Promise<BatteryManager> }).getBattery;
   const hasBattery = typeof getBattery === 'function';
-  const all = () => app.setDevice({ name: deviceName(), network: network(), decimalSeparator: decimalSeparator(), battery, hasBattery, developmentBuild });
+  // The name is read once, from the browser's own user agent: an emulated headset installed
+  // later reports one of its own, which is not this device's.
+  const name = deviceName();
+  const all = () => app.setDevice({ name, network: network(), decimalSeparator: decimalSeparator(), battery, hasBattery, developmentBuild });
   all();
   const update = () => app.setDevice({ network: network() });
   window.addEventListener('online', update);

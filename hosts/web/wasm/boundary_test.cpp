@@ -176,8 +176,11 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
   device.Set("network", hs::Value::String(std::string(hs::kNetworkNames[static_cast<size_t>(d.network)])));
   device.Set("handedness",
              hs::Value::String(std::string(hs::kHandednessNames[static_cast<size_t>(d.handedness)])));
-  device.Set("battery", hs::Value::Float(d.battery));
-  device.Set("name", hs::Value::String(d.name));
+  // The name and the battery only as the script states them: the page's stay otherwise.
+  const nlohmann::json* stated = parsed->contains("device") ? &(*parsed)["device"] : nullptr;
+  if (stated && stated->contains("battery")) device.Set("battery", hs::Value::Float(d.battery));
+  if (stated && stated->contains("hasBattery")) device.Set("hasBattery", hs::Value::Bool(d.hasBattery));
+  if (stated && stated->contains("name")) device.Set("name", hs::Value::String(d.name));
   device.Set("decimalSeparator", hs::Value::String(d.decimalSeparator));
   v.Set("device", std::move(device));
   // The store's values the script starts from, as the store's text holds them.
