@@ -28,8 +28,8 @@ declare global {
 // reference space is the 'local-floor' one moved by that much, as a headset's origin may move
 // between sessions (the emulated one's never does). The emulated runtime takes the offset as its
 // matrix.
-function shiftOrigin(shell: Shell, spec: string): void {
-  const [x, y, z, yaw] = spec.split(',').map(Number);
+function shiftOrigin(shell: Shell, text: string): void {
+  const [x, y, z, yaw] = text.split(',').map(Number);
   if (![x, y, z, yaw].every(Number.isFinite)) return;
   const base = shell.renderer.xr.getReferenceSpace();
   if (!base) return;

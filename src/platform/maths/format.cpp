@@ -14,13 +14,13 @@ namespace hs {
 
 namespace {
 
-// What snprintf wrote with a format of `spec` ("%.*G", "%.*f") and `digits`, with the decimal
+// What snprintf wrote with `format` ("%.*G", "%.*f") and `digits`, with the decimal
 // point the current C locale may have written (even one of several bytes) replaced: everything
 // in the output that is not a digit, a sign or the exponent mark is that point, and each run of
 // such bytes becomes `sep`.
-std::string Printed(const char* spec, int digits, double v, std::string_view sep) {
+std::string Printed(const char* format, int digits, double v, std::string_view sep) {
   char buf[64];
-  int n = std::snprintf(buf, sizeof buf, spec, digits, v);
+  int n = std::snprintf(buf, sizeof buf, format, digits, v);
   if (n < 0) return "0";
   if (n >= static_cast<int>(sizeof buf)) n = static_cast<int>(sizeof buf) - 1;
   std::string out;
