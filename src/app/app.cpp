@@ -545,6 +545,7 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   app->surfaceTips = room.surfaceTips;
   app->roomPlanes = room.planes;
   const MeasurementControls listed = BuildMeasurementControls(e, menu, measurementsObj);
+  for (const auto& t : menu.switchTexts) marks->switches.push_back({t.text, t.option});
   listed.list->measurements = measurements;
   app->measurementsPage = listed.list;
   app->measurementOptions = listed.options;

@@ -68,6 +68,7 @@ void SettingsPage(Engine& e, HandMenuParts& m, ColorPicker* (*makePicker)(Engine
   m.gridStep = MakeSlider(e, page, "GridStep", {0, kGridY}, kStepWidth, 0, 5, true,
                           {"Grid step", kStepWidth}, Call("MenuScript.SetGridMeasurement"));
   m.gridCorrectionSlider = &m.gridStep->object();
+  m.switchTexts.push_back({"snapToGrid", widgets::SwitchState(e, m.gridActive.get())});
   m.gridCorrectionText = Label(e, page, "GridText", {kReadoutX, kGridY}, "", 0.01f,
                                TextAlignment::Center, kReadoutWidth);
 
@@ -80,6 +81,7 @@ void SettingsPage(Engine& e, HandMenuParts& m, ColorPicker* (*makePicker)(Engine
   m.angleStep = MakeSlider(e, angle, "AngleStep", {0, kAngleY}, kStepWidth, 0, 6, true,
                            {"Angle step", kStepWidth}, Call("MenuScript.SetSnapAngle"));
   m.angleCorrectionSlider = &m.angleStep->object();
+  m.switchTexts.push_back({"snapToAngles", widgets::SwitchState(e, m.angleActive.get())});
   m.angleCorrectionText = Label(e, angle, "AngleText", {kReadoutX, kAngleY}, "", 0.01f,
                                 TextAlignment::Center, kReadoutWidth);
 

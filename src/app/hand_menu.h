@@ -54,6 +54,13 @@ struct HandMenuParts {
   };
   std::vector<ModeButton> modeButtons;
   std::vector<HandButton> handButtons;
+  // The state texts of the on/off switches, by the option each shows ("snapToGrid",
+  // "snapToAngles", "tipsOnSurfaces", "keepMeasurements", "imperial").
+  struct SwitchText {
+    std::string option;
+    Ref<TextLabel> text;
+  };
+  std::vector<SwitchText> switchTexts;
   // How far the menu reaches below the panel's centre (its music strip's lower edge), metres.
   float menuBottom = 0;
 };

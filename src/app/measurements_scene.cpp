@@ -34,7 +34,7 @@ Template HighlightTemplate() {
           }};
 }
 
-MeasurementControls BuildMeasurementControls(Engine& e, const HandMenuParts& menu, SceneObject* owner) {
+MeasurementControls BuildMeasurementControls(Engine& e, HandMenuParts& menu, SceneObject* owner) {
   using widgets::Call;
   MeasurementControls out{};
   // The measure page: the clear buttons of areas and angles below those of tapes and chains,
@@ -87,6 +87,8 @@ MeasurementControls BuildMeasurementControls(Engine& e, const HandMenuParts& men
                                          {kHandMenuSwitchX[2], kHandMenuSwitchRowY},
                                          kHandMenuSwitchWidth, 0, 1, true, {"Imperial", 0.07f},
                                          Call("MeasurementOptions.SetImperialSlider"));
+  menu.switchTexts.push_back({"keepMeasurements", widgets::SwitchState(e, keep)});
+  menu.switchTexts.push_back({"imperial", widgets::SwitchState(e, imperial)});
   out.options = keep->object().AddComponent<MeasurementOptions>();
   out.options->keepMeasurements = keep;
   out.options->imperial = imperial;

@@ -25,7 +25,7 @@ Template SurfaceMarkTemplate() {
           }};
 }
 
-RoomControls BuildRoomControls(Engine& e, const HandMenuParts& menu) {
+RoomControls BuildRoomControls(Engine& e, HandMenuParts& menu) {
   using widgets::Call;
   RoomControls out{};
   // In the settings page's row of switches, an on/off slider as the page's other switches.
@@ -33,6 +33,7 @@ RoomControls BuildRoomControls(Engine& e, const HandMenuParts& menu) {
                                        {kHandMenuSwitchX[0], kHandMenuSwitchRowY},
                                        kHandMenuSwitchWidth, 0, 1, true, {"Surfaces", 0.09f},
                                        Call("SurfaceTipsSwitch.SetTipsOnSurfacesSlider"));
+  menu.switchTexts.push_back({"tipsOnSurfaces", widgets::SwitchState(e, slider)});
   out.surfaceTips = slider->object().AddComponent<SurfaceTipsSwitch>();
   out.surfaceTips->slider = slider;
   // The debug panel's switch of the faint planes.

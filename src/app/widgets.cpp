@@ -68,6 +68,13 @@ Slider* MakeSlider(Engine& e, SceneObject* parent, const std::string& name, Vec2
   return s;
 }
 
+TextLabel* SwitchState(Engine& e, Slider* slider) {
+  constexpr float kBox = 0.02f;
+  return Label(e, &slider->object(), "State",
+               {0.5f * slider->size().x + kCaptionPadding + 0.5f * kBox, 0}, "", kSmallCaptionSize,
+               TextAlignment::Center, kBox);
+}
+
 Toggle* MakeToggle(Engine& e, SceneObject* parent, const std::string& name, Vec2 at,
                    const std::string& caption, ControlBinding binding) {
   SceneObject* o = Node(e, parent, name, at);

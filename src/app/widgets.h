@@ -45,6 +45,8 @@ struct SliderCaption {
 Slider* MakeSlider(Engine& e, SceneObject* parent, const std::string& name, Vec2 at, float width,
                    float min, float max, bool wholeNumbers, const SliderCaption& caption,
                    ControlBinding binding);
+// The "On"/"Off" text just right of an on/off slider's track, in a box of its own.
+TextLabel* SwitchState(Engine& e, Slider* slider);
 Toggle* MakeToggle(Engine& e, SceneObject* parent, const std::string& name, Vec2 at,
                    const std::string& caption, ControlBinding binding);
 // Gives a picker its size, caption, swatch and hex text.

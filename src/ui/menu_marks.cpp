@@ -6,9 +6,35 @@
 
 namespace hs {
 
+namespace {
+
+bool OptionOn(const Settings& s, const std::string& option) {
+  if (option == "snapToGrid") return s.snapToGrid();
+  if (option == "snapToAngles") return s.snapToAngles();
+  if (option == "tipsOnSurfaces") return s.tipsOnSurfaces() != 0;
+  if (option == "keepMeasurements") return s.keepMeasurements() != 0;
+  if (option == "imperial") return s.unitSystem() == "imperial";
+  return false;
+}
+
+}  // namespace
+
 void MenuMarks::Start() {
   if (!settings) settings = Settings::Instance;
   Refresh();
+  RefreshSwitches();
+}
+
+void MenuMarks::RefreshSwitches() {
+  const Settings* s = settings.get();
+  if (!s) return;
+  shownSwitches_.resize(switches.size(), -1);
+  for (size_t i = 0; i < switches.size(); ++i) {
+    const int on = OptionOn(*s, switches[i].option) ? 1 : 0;
+    if (on == shownSwitches_[i]) continue;
+    shownSwitches_[i] = on;
+    if (TextLabel* t = switches[i].text.get()) t->SetText(on ? "On" : "Off");
+  }
 }
 
 void MenuMarks::Update() {
@@ -16,6 +42,7 @@ void MenuMarks::Update() {
   const Settings* s = settings.get();
   if (!m || !s) return;
   if (m->currentMode != shownMode_ || (s->dominantHandRight() ? 1 : 0) != shownHand_) Refresh();
+  RefreshSwitches();
 }
 
 void MenuMarks::Refresh() {

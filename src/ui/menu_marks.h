@@ -1,6 +1,7 @@
 // Marks the choices the hand menu stands at: the button of the current measuring mode and the
 // buttons of the dominant hand are drawn in the chosen colour, their neighbours in the plain
-// one. It looks at the menu's mode and the hub's hand every frame and recolours only on a change.
+// one, and each on/off switch reads "On" or "Off" beside it, as its option stands. It looks at
+// the menu's mode and the hub's options every frame and changes what it shows only on a change.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ namespace hs {
 class MenuScript;
 class Renderer;
 class Settings;
+class TextLabel;
 
 class MenuMarks : public Component {
   HS_COMPONENT(MenuMarks)
@@ -29,6 +31,13 @@ class MenuMarks : public Component {
     bool right = false;  // a hand's button: the right hand's
   };
   std::vector<Mark> marks;
+  // A switch's state text and the option it shows: "snapToGrid", "snapToAngles",
+  // "tipsOnSurfaces", "keepMeasurements" or "imperial" (the unit system).
+  struct Switch {
+    Ref<TextLabel> text;
+    std::string option;
+  };
+  std::vector<Switch> switches;
   Ref<MenuScript> menu;
   Ref<Settings> settings;  // Settings.Instance when not set in the scene
   Color chosen{0.16f, 0.42f, 0.72f, 0.95f};
@@ -38,6 +47,8 @@ class MenuMarks : public Component {
   void Refresh();
   std::string shownMode_;
   int shownHand_ = -1;  // 1 right, 0 left, -1 not yet shown
+  std::vector<int> shownSwitches_;  // per switch: 1 on, 0 off, -1 not yet shown
+  void RefreshSwitches();
 };
 
 }  // namespace hs
