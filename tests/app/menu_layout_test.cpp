@@ -17,6 +17,7 @@
 #include "platform/drawing/ui.h"
 #include "platform/drawing/visuals.h"
 #include "platform/reflection/describe.h"
+#include "ui/menu_marks.h"
 #include "ui/menu_script.h"
 
 namespace hs {
@@ -223,6 +224,50 @@ TEST_F(MenuLayoutTest, TheMenuStandsAboveTheHandItFollows) {
     EXPECT_GT(bottom, hand->Position().y + 0.02f);
     EXPECT_NEAR(canvas->Up().y, 1, 1e-3f) << "the panel reads upright";
   }
+}
+
+}  // namespace
+}  // namespace hs
+
+namespace hs {
+namespace {
+
+// The menu marks what it stands at: the current mode's button and the dominant hand's buttons
+// in the chosen colour (and only those), and each switch's state beside it.
+TEST_F(MenuLayoutTest, TheModeTheHandAndTheSwitchesAreMarked) {
+  Build();
+  const MenuMarks* marks = e.FindByPath("HandMenu")->GetComponent<MenuMarks>();
+  ASSERT_NE(marks, nullptr);
+  auto chosen = [&](const char* path) {
+    const Color c = e.FindByPath(path)->GetComponent<Renderer>()->color();
+    return c.r == marks->chosen.r && c.g == marks->chosen.g && c.b == marks->chosen.b;
+  };
+  auto state = [&](const char* path) {
+    return e.FindByPath(path)->GetComponent<TextLabel>()->text();
+  };
+  const char* modes[] = {"HandMenu/Canvas/Measure/Length", "HandMenu/Canvas/Measure/LengthMulti",
+                         "HandMenu/Canvas/Measure/Area", "HandMenu/Canvas/Measure/Angle"};
+  struct Case {
+    const char* mode;
+    int button;
+  } cases[] = {{"length", 0}, {"area", 2}, {"lengthMulti", 1}, {"angle", 3}, {"other", -1}};
+  for (const Case& c : cases) {
+    Call("MenuScript.ChangeMeasuringMode", {Arg(std::string(c.mode))});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(chosen(modes[i]), i == c.button) << c.mode << " " << modes[i];
+  }
+  EXPECT_TRUE(chosen("HandMenu/Canvas/Settings/RightHanded"));
+  EXPECT_FALSE(chosen("HandMenu/Canvas/Settings/LeftHanded"));
+  Call("MenuScript.ChangeDominantHandLeft");
+  EXPECT_FALSE(chosen("HandMenu/Canvas/Settings/RightHanded"));
+  EXPECT_TRUE(chosen("HandMenu/Canvas/Settings/LeftHanded"));
+  EXPECT_TRUE(chosen("HandMenu/Canvas/Tutorial/LeftHand"));
+
+  EXPECT_EQ(state("HandMenu/Canvas/Settings/GridSnap/State"), "Off");
+  EXPECT_EQ(state("HandMenu/Canvas/Settings/Imperial/State"), "Off");
+  Call("MenuScript.SetGridActiveSlider", {Arg(1.0f)});
+  Call("MeasurementOptions.SetImperialSlider", {Arg(1.0f)});
+  EXPECT_EQ(state("HandMenu/Canvas/Settings/GridSnap/State"), "On");
+  EXPECT_EQ(state("HandMenu/Canvas/Settings/Imperial/State"), "On");
 }
 
 }  // namespace

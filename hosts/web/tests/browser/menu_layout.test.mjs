@@ -18,6 +18,32 @@ after(shutdown);
 const call = (name, args = []) => p.page.evaluate(([n, a]) => window.handspan.call(n, a), [name, args]);
 const battery = async () => (await dump(p.page)).objects.find((o) => o.path === 'HandMenu/Canvas/Battery').label.text;
 
+// The corners of the menu's panel and of its music strip below it, in each eye's view (normalised
+// device coordinates, -1 to 1 across the view), as the emulated headset's cameras see them.
+function menuCorners(page) {
+  return page.evaluate(() => {
+    const h = window.handspan;
+    const objects = h.dump('').objects;
+    const apply = (m, [x, y, z, w]) => {
+      const e = m.elements;
+      return [0, 1, 2, 3].map((r) => e[r] * x + e[4 + r] * y + e[8 + r] * z + e[12 + r] * w);
+    };
+    const out = [];
+    for (const path of ['HandMenu/Canvas', 'HandMenu/Canvas/Music']) {
+      const o = objects.find((x) => x.path === path);
+      const world = h.shell.mirror.lookup(o.id).world;
+      const [w, ht] = o.panel.size;
+      for (const [x, y] of [[-w / 2, -ht / 2], [w / 2, -ht / 2], [-w / 2, ht / 2], [w / 2, ht / 2]]) {
+        for (const [eye, cam] of h.shell.renderer.xr.getCamera().cameras.entries()) {
+          const clip = apply(cam.projectionMatrix, apply(cam.matrixWorldInverse, apply(world, [x, y, 0, 1])));
+          out.push({ path, eye, x: clip[0] / clip[3], y: clip[1] / clip[3] });
+        }
+      }
+    }
+    return out;
+  });
+}
+
 // Every text on the menu's panels within its box, to half a millimetre (the renderer's bounds
 // include the glyphs' side bearings).
 async function checkTexts(page) {
@@ -38,6 +64,9 @@ describe('the hand menu on the emulated headset', () => {
   test('every text on every page fits its control', async () => {
     p = await openPage({ store: TUTORIAL_DONE });
     await play(p.page, { until: 1.8, events: [{ at: 0.1, pose: MENU_UP }] });
+    // Held at the resting height, the whole menu is in view of both eyes.
+    for (const c of await menuCorners(p.page))
+      assert.ok(Math.abs(c.x) < 1 && Math.abs(c.y) < 1, `a corner of ${c.path} is out of view of eye ${c.eye}: ${c.x.toFixed(3)}, ${c.y.toFixed(3)}`);
     const pages = [
       ['measure', []],
       ['measure-area', [['MenuScript.ChangeMeasuringMode', ['area']]]],
