@@ -58,7 +58,8 @@ void SettingsPage(Engine& e, HandMenuParts& m, ColorPicker* (*makePicker)(Engine
                             Call("MenuScript.ChangeDominantHandLeft"));
   m.handButtons.push_back({true, right->object().GetComponent<Renderer>()});
   m.handButtons.push_back({false, left->object().GetComponent<Renderer>()});
-  // The row of the page's other switches (tips on surfaces, keeping, units) is at kSwitchRowY.
+  // The row of the page's other switches (tips on surfaces, keeping, units) is at
+  // kHandMenuSwitchRowY; the scene's room and measurement parts add them.
 
   // Grid snapping: an on/off slider, the step (positions 0 to 5) and its readout.
   constexpr float kGridY = 0.038f, kAngleY = -0.002f;

@@ -73,7 +73,6 @@ const Control* ControlOf(const SceneObject& o) {
   return nullptr;
 }
 
-// Captions over a control's box are the control's own; these few sit in front of it by design.
 constexpr float kReadable = 0.0075f;  // metres per em: 1 degree at 43 cm, the menu's distance
 
 class MenuLayoutTest : public ::testing::Test {

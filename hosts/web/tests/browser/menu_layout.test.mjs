@@ -10,6 +10,17 @@ const TUTORIAL_DONE = JSON.stringify({ values: { tutorialComplete: { type: 'int'
 const PREFS = { firstStart: { type: 'int', value: 1 }, tutorialComplete: { type: 'int', value: 1 } };
 // The wrist turned so that the palm faces the user, at the resting height: the hand menu shows.
 const MENU_UP = { left: { position: [-0.2, 1.2, 0.3], euler: [0, 0, 120] } };
+// A 1.2 m tape measured with the right controller, away from the menu, for the list's row.
+const TAPE = {
+  until: 1.6,
+  events: [
+    { at: 0.0, pose: { right: { position: [-0.55, 1.0, 1.2] } } },
+    { at: 0.3, press: ['right.trigger'] },
+    { at: 0.4, pose: { right: { position: [0.65, 1.0, 1.2] } }, over: 0.5 },
+    { at: 1.1, press: ['right.trigger'] },
+    { at: 1.3, pose: { right: { position: [0.35, 0.9, 0.3] } } },
+  ],
+};
 
 let p;
 afterEach(async () => { await p?.close(); p = null; });
@@ -74,20 +85,22 @@ describe('the hand menu on the emulated headset', () => {
         ['MenuScript.SetGridActiveSlider', [1]], ['MenuScript.SetAngleActiveSlider', [1]],
         ['MenuScript.SetGridMeasurement', [3]], ['MenuScript.SetPassthroughEdge', [true]]]],
       ['settings-imperial', [['MeasurementOptions.SetImperialSlider', [1]], ['MenuScript.SetGridMeasurement', [0]]]],
-      ['measurements', [['MenuScript.ShowMeasurements']]],
+      ['measurements', [['MenuScript.ShowMeasurements']], TAPE],
       ['tutorial', [['MenuScript.ChangeMeasuringMode', ['tutorial']]]],
     ];
     const seen = new Set();
-    for (const [name, calls] of pages) {
+    for (const [name, calls, script] of pages) {
+      if (script) await play(p.page, script);
       for (const [n, a] of calls) assert.equal(await call(n, a ?? []), '', `${n} was refused`);
       await settled(p.page);
       for (const t of await checkTexts(name)) seen.add(t.text);
       await p.page.screenshot({ path: artifact(`menu-${name}`) });
     }
     // The captions the complaints were about are among those checked, and the readouts show.
-    for (const text of ['Right-handed', 'Left-handed', 'Style 1', 'Style 5', 'Grid step', '0.25m', '45°', 'Clear angles', 'Measurements'])
+    for (const text of ['Right-handed', 'Left-handed', 'Style 1', 'Style 5', 'Grid step', '0.25m', '45°', 'Clear angles', 'Measurements', 'On', 'Off'])
       assert.ok(seen.has(text), `"${text}" was not on any page`);
     assert.ok([...seen].some((t) => /^#[0-9A-F]{8}$/.test(t)), 'a colour picker\'s hex text');
+    assert.ok([...seen].some((t) => /tape/.test(t) && /1\.2 m|1\.2m|3' 11/.test(t)), `the tape's row on the list: ${[...seen].filter((t) => /tape/i.test(t))}`);
     assert.deepEqual(p.problems.errors, []);
   });
 
