@@ -11,6 +11,7 @@
 #include "measure/length/one_dimension.h"
 #include "later_run.h"
 #include "platform/core/engine.h"
+#include "platform/core/journal.h"
 
 namespace {
 
@@ -57,16 +58,25 @@ void BM_TapeStretch1000MarksGrowShrink(benchmark::State& state) {
 }
 BENCHMARK(BM_TapeStretch1000MarksGrowShrink);
 
-// The same tape moved sideways: every mark moves, none is added or removed.
+// The same tape moved sideways: the tape turns, no mark is added or removed. With a journal
+// reader open (as the page's mirror keeps one), each update is also taken, as a frame is.
 void BM_TapeStretch1000MarksMove(benchmark::State& state) {
   StretchedTape s({1000.2f, 1, 0});
+  std::unique_ptr<hs::JournalReader> reader;
+  if (state.range(0)) reader = std::make_unique<hs::JournalReader>(s.e.journal());
   float z = 0;
+  size_t moved = 0, takes = 0;
   for (auto _ : state) {
     z = z == 0 ? 0.01f : 0.0f;
     s.tool.UpdateTape(s.tape, s.start, {1000.2f, 1, z});
+    if (reader) {
+      moved += reader->Take().moved.size();
+      ++takes;
+    }
   }
+  state.counters["moved"] = takes ? static_cast<double>(moved) / static_cast<double>(takes) : 0;
 }
-BENCHMARK(BM_TapeStretch1000MarksMove);
+BENCHMARK(BM_TapeStretch1000MarksMove)->ArgName("reader")->Arg(0)->Arg(1);
 
 // Creating one ruler mark as a growing tape does: the mark template instantiated at its place
 // under the tape's marks, its two labels written, its label pivot turned. The marks are
@@ -117,10 +127,13 @@ void BM_TapeGrowByOneMark(benchmark::State& state) {
 BENCHMARK(BM_TapeGrowByOneMark);
 
 // A whole frame while one short tape is being stretched, with `state.range(0)` fixed tapes of
-// 100 marks each standing in the room (0 or 100: 10,000 idle marks).
+// 100 marks each standing in the room (0 or 100: 10,000 idle marks), and with a journal reader
+// open when `state.range(1)` (taking each frame's changes, as the page does).
 void BM_FrameStretchingWithFixedTapes(benchmark::State& state) {
   hs::Engine e{hs::bench::LaterRunStore()};
   auto app = hs::BuildApp(e);
+  std::unique_ptr<hs::JournalReader> reader;
+  if (state.range(1)) reader = std::make_unique<hs::JournalReader>(e.journal());
   e.Step(kFrame);
   for (int i = 0; i < state.range(0); ++i) {
     float z = static_cast<float>(i) * 0.1f;
@@ -136,9 +149,15 @@ void BM_FrameStretchingWithFixedTapes(benchmark::State& state) {
     flip = !flip;
     e.headset().controllers[1].pose.position = {flip ? 2.0f : 2.05f, 1, -1};
     e.Step(kFrame);
+    if (reader) reader->Take();
   }
   state.counters["tapes"] = static_cast<double>(app->oneDimension->tapes.size());
 }
-BENCHMARK(BM_FrameStretchingWithFixedTapes)->Arg(0)->Arg(100);
+BENCHMARK(BM_FrameStretchingWithFixedTapes)
+    ->ArgNames({"tapes", "reader"})
+    ->Args({0, 0})
+    ->Args({100, 0})
+    ->Args({0, 1})
+    ->Args({100, 1});
 
 }  // namespace

@@ -97,7 +97,9 @@ Template TapeTemplate() {
             AddLabel(e, front, "Label", {}, Quat::Identity(), "");
             SceneObject* back = e.CreateObject("BackCanvas", root);
             AddLabel(e, back, "Label", {}, Quat::Identity(), "");
+            // The marks' line: it takes the tape's start and direction, the marks ride on it.
             SceneObject* sections = e.CreateObject("Sections", root);
+            sections->SetRigid(true);
             visual->sectionsParent = sections;
             visual->sectionTemplate = section;
             visual->cylinderParent = cylParent;

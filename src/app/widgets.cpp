@@ -97,6 +97,7 @@ void DressPicker(Engine& e, ColorPicker* picker, Vec2 size, const std::string& c
   SceneObject* swatchObj = Node(e, o, "Swatch", {-0.32f * size.x, 0});
   auto* swatch = swatchObj->AddComponent<Image>();
   swatch->SetSize({0.28f * size.x, 0.7f * size.y});
+  swatch->SetRadial(false);
   picker->swatch = swatch;
   picker->hexText = Label(e, o, "Hex", {0.17f * size.x, 0}, "", 0.008f, TextAlignment::Center,
                           0.62f * size.x - 2 * kCaptionPadding);

@@ -33,8 +33,9 @@ bool IsPose(const std::string& member) {
 }
 
 // What a renderer keeps: one description per object, updated from the journal alone. A move
-// updates only the pose; any other change updates only the rest, so a change recorded under
-// the wrong flag shows up as a difference.
+// updates only the poses, of the moved object and of everything below it (which moves with it
+// and is not listed); any other change updates only the rest, so a change recorded under the
+// wrong flag shows up as a difference.
 class Mirror {
  public:
   explicit Mirror(Engine& e) : e_(e), reader_(e.journal()) {
@@ -56,7 +57,10 @@ class Mirror {
       if (!objects_.emplace(id.Key(), DescribeObject(*o)).second)
         faults << "created " << o->Path() << " twice; ";
     }
-    for (ObjectId id : c.moved) Update(id, true, faults);
+    for (ObjectId id : c.moved) {
+      Update(id, true, faults);
+      if (const SceneObject* o = e_.Resolve(id)) Below(*o, faults);
+    }
     for (ObjectId id : c.changed) Update(id, false, faults);
     return faults.str();
   }
@@ -82,6 +86,14 @@ class Mirror {
   }
 
  private:
+  // The poses of everything below a moved object.
+  void Below(const SceneObject& o, std::ostringstream& faults) {
+    for (const auto& c : o.Children()) {
+      Update(c->Id(), true, faults);
+      Below(*c, faults);
+    }
+  }
+
   void Update(ObjectId id, bool pose, std::ostringstream& faults) {
     SceneObject* o = e_.Resolve(id);
     auto it = objects_.find(id.Key());

@@ -14,6 +14,8 @@
 #include "platform/services/passthrough_layer.h"
 #include "platform/drawing/pointer.h"
 #include "platform/drawing/visuals.h"
+#include "platform/reflection/describe.h"
+#include "platform/reflection/json_writer.h"
 
 namespace hs {
 namespace {
@@ -156,6 +158,55 @@ TEST_F(PanelScene, ASliderTakesTheNearestWholePositionOnItsTrackAndFollowsADrag)
   slider->SetValue(5);  // unchanged: no call
   slider->SetValueWithoutNotify(1);
   EXPECT_EQ(calls.size(), 2u);
+}
+
+// What a slider and a toggle draw to show their state, as their descriptions carry it: the fill
+// runs from the track's left end to the handle, the knob sits at the end its state names, and a
+// control that takes no input shows them dimmed.
+TEST_F(PanelScene, SlidersAndTogglesShowTheirStateInTheirMarks) {
+  const ControlLook look;
+  // The slider is 0.2 wide and 0.04 high, from 0 to 5; without a renderer its track is 0.016 high.
+  struct Case {
+    float value;
+    std::vector<ControlMark> marks;
+  };
+  const Case cases[] = {
+      {0, {{{-0.1f, 0}, {0.014f, 0.036f}, look.handle}}},
+      {2, {{{-0.06f, 0}, {0.08f, 0.016f}, look.accent}, {{-0.02f, 0}, {0.014f, 0.036f}, look.handle}}},
+      {5, {{{0, 0}, {0.2f, 0.016f}, look.accent}, {{0.1f, 0}, {0.014f, 0.036f}, look.handle}}},
+  };
+  auto near = [](const std::vector<ControlMark>& a, const std::vector<ControlMark>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (Distance(Vec3(a[i].at.x, a[i].at.y, 0), Vec3(b[i].at.x, b[i].at.y, 0)) > 1e-6f ||
+          Distance(Vec3(a[i].size.x, a[i].size.y, 0), Vec3(b[i].size.x, b[i].size.y, 0)) > 1e-6f ||
+          !(a[i].color == b[i].color))
+        return false;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    slider->SetValueWithoutNotify(c.value);
+    EXPECT_TRUE(near(slider->Marks(), c.marks));
+  }
+  // A renderer on the slider's object is its track: the fill takes its height.
+  sliderObj->AddComponent<Renderer>()->SetSize({0.2f, 0.01f, 0.002f});
+  EXPECT_FLOAT_EQ(slider->Marks()[0].size.y, 0.01f);
+
+  Toggle* toggle = e.CreateObject("Toggle", root)->AddComponent<Toggle>();
+  toggle->SetSize({0.04f, 0.02f});
+  EXPECT_TRUE(near(toggle->Marks(), {{{-0.01f, 0}, {0.014f, 0.014f}, look.knobOff}}));
+  toggle->SetIsOnWithoutNotify(true);
+  EXPECT_TRUE(near(toggle->Marks(), {{{0.01f, 0}, {0.014f, 0.014f}, look.accent}}));
+  toggle->SetInteractable(false);
+  Color dimmed = look.accent;
+  dimmed.a *= look.inactiveAlpha;
+  EXPECT_TRUE(near(toggle->Marks(), {{{0.01f, 0}, {0.014f, 0.014f}, dimmed}}));
+  // And the description carries them.
+  const Value marks = *DescribeObject(toggle->object()).Find("toggle")->Find("marks");
+  ValueBuilder written;
+  Write(written, toggle->Marks());
+  EXPECT_EQ(ToJsonText(marks), ToJsonText(written.Take()));
 }
 
 TEST_F(PanelScene, GroupsMultiplyDownTheTree) {

@@ -24,9 +24,12 @@ import {
   Vector3,
   WebGLRenderer,
 } from 'three';
-import { Mirror } from '../src/mirror/index.js';
+import { Mirror, poseBlock, type PoseEntry } from '../src/mirror/index.js';
 import type { ChangeSet, Description, Vec3 } from '../src/mirror/types.js';
 import { densifyTape, swing, type DenseTape } from './dense_tape.js';
+
+/** A fixture: a change set that creates a dump's objects, with their local poses. */
+type Fixture = Omit<ChangeSet, 'poses'> & { poses: PoseEntry[] };
 
 interface DevReport {
   ready: boolean;
@@ -65,13 +68,15 @@ async function main(): Promise<void> {
 
   const response = await fetch(`fixtures/${encodeURIComponent(name)}.json`);
   if (!response.ok) throw new Error(`fixture ${name}: ${response.status}`);
-  const changes = (await response.json()) as ChangeSet;
+  const fixture = (await response.json()) as Fixture;
   let tape: DenseTape | null = null;
   const marks = Number(params.get('marks') ?? 0);
   if (marks > 0 || params.has('bench')) {
-    tape = densifyTape(changes.created, Math.max(marks, 1000));
-    changes.created = tape.objects;
+    tape = densifyTape(fixture.created, fixture.poses, Math.max(marks, 1000));
+    fixture.created = tape.objects;
+    fixture.poses = tape.poses;
   }
+  const changes: ChangeSet = { ...fixture, poses: poseBlock(fixture.poses) };
 
   const canvas = document.getElementById('view') as HTMLCanvasElement;
   const renderer = new WebGLRenderer({ canvas, antialias: true });
@@ -130,8 +135,8 @@ async function main(): Promise<void> {
     const times: number[] = [];
     let moved = 0;
     for (let i = 1; i <= benchFrames; i++) {
-      const set: ChangeSet = { created: [], changed: [], moved: swing(tape, 0.002 * i), destroyed: [] };
-      moved = set.moved.length;
+      const set: ChangeSet = { created: [], changed: [], destroyed: [], poses: swing(tape, 0.002 * i) };
+      moved = set.poses!.count;
       const t0 = performance.now();
       mirror.apply(set);
       times.push(performance.now() - t0);
@@ -139,7 +144,7 @@ async function main(): Promise<void> {
       renderer.render(scene, camera);
     }
     // Back where it was, so that a screenshot after the run shows the fixture's pose.
-    mirror.apply({ created: [], changed: [], moved: swing(tape, 0), destroyed: [] });
+    mirror.apply({ created: [], changed: [], destroyed: [], poses: swing(tape, 0) });
     mirror.update();
     renderer.render(scene, camera);
     times.sort((a, b) => a - b);

@@ -3,7 +3,8 @@
 // Poses cross the boundary in the app's frame: left-handed, y up, +z forward. WebXR's frame is
 // right-handed with -z forward; `toAppFrame` and `fromAppFrame` turn one into the other (a
 // mirror of z, so both directions are the same map).
-import { MOVED_STRIDE, type ChangeSet } from './mirror/types';
+import { readPoseBlock } from './mirror/pose_block';
+import type { ChangeSet } from './mirror/types';
 
 import type { Hand, Quat, Vec3 } from './mirror/types';
 export type { Hand, Quat, Vec3 };
@@ -54,8 +55,7 @@ export interface EmscriptenModule {
   _hs_input(): number;
   _hs_step(dt: number): void;
   _hs_changes(): number;
-  _hs_moved_count(): number;
-  _hs_moved(): number;
+  _hs_poses(): number;
   _hs_save(): number;
   _hs_audio_elapsed(slot: number, gen: number, elapsed: number): void;
   _hs_kept(text: number, length: number): number;
@@ -146,21 +146,11 @@ export class HandspanApp {
   setHandTracking(on: boolean): void { this.input()[HAND_TRACKING] = on ? 1 : 0; }
 
   step(dt: number): void { this.m._hs_step(dt); }
-  // What changed since the last call. The moves are a view into the module's memory, valid
+  // What changed since the last call. The poses are a view into the module's memory, valid
   // until the next step.
   changes(): ChangeSet {
     const set = JSON.parse(this.text(this.m._hs_changes())) as ChangeSet;
-    const count = this.m._hs_moved_count();
-    set.moved = [];
-    if (count > 0) {
-      const at = this.m._hs_moved();
-      const n = count * MOVED_STRIDE;
-      set.movedBlock = {
-        count,
-        floats: new Float32Array(this.m.HEAPF32.buffer, at, n),
-        ids: new Uint32Array(this.m.HEAPF32.buffer, at, n),
-      };
-    }
+    set.poses = readPoseBlock(this.m.HEAPF32.buffer, this.m._hs_poses());
     return set;
   }
   save(): string { return this.text(this.m._hs_save()); }

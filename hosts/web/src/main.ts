@@ -7,7 +7,6 @@ import { AudioOut } from './audio';
 import { watchDevice } from './device';
 import { XRInput } from './input';
 import { Mirror } from './mirror';
-import type { ChangeSet } from './mirror/types';
 import { KeptMeasurements } from './kept';
 import { AppRoom, RoomFeed } from './room';
 import { PageStore } from './store';
@@ -16,16 +15,19 @@ import { setupXR, type PassthroughStyle, type XRHost } from './xr/setup';
 export type FramePhase = 'before' | 'after';
 export type FrameHook = (phase: FramePhase, dt: number) => void;
 
-// The costs of the last frames, for the benchmark: the WebAssembly step and the mirror.
+// The costs of the last frames, for the benchmark: the WebAssembly step (with the changes read
+// after it), the mirror, and the CPU side of the render call.
 export class FrameStats {
   readonly step: number[] = [];
   readonly mirror: number[] = [];
-  record(step: number, mirror: number): void {
+  readonly render: number[] = [];
+  record(step: number, mirror: number, render: number): void {
     this.step.push(step);
     this.mirror.push(mirror);
-    if (this.step.length > 4096) { this.step.splice(0, 2048); this.mirror.splice(0, 2048); }
+    this.render.push(render);
+    if (this.step.length > 4096) for (const list of [this.step, this.mirror, this.render]) list.splice(0, 2048);
   }
-  clear(): void { this.step.length = 0; this.mirror.length = 0; }
+  clear(): void { for (const list of [this.step, this.mirror, this.render]) list.length = 0; }
 }
 
 export class Shell {
@@ -38,7 +40,6 @@ export class Shell {
   readonly roomFeed = new RoomFeed();
   readonly room: AppRoom;
   private lastTime: number | null = null;
-  private passthrough = '';
   // Until the app's first step: the kept measurements are found by their anchors.
   private restoring = true;
 
@@ -70,14 +71,13 @@ export class Shell {
   restart(storeText: string, seed?: number): string {
     this.mirror.clear();
     this.audio.clear();
-    this.passthrough = '';
     const fault = this.app.create(storeText, seed);
     // A new start keeps nothing from an earlier run, as a simulator's run on a store of its own.
     this.kept.handOver(this.app, null);
     this.restoring = false;
     this.roomFeed.reset();  // the new scene's room is empty until the headset's is passed again
     this.tellDevice();
-    this.take(this.app.changes());
+    this.mirror.apply(this.app.changes());
     this.mirror.update();
     return fault;
   }
@@ -98,7 +98,7 @@ export class Shell {
 
   start(): void {
     // The scene as it stands at start, drawn once before the session steps it.
-    this.take(this.app.changes());
+    this.mirror.apply(this.app.changes());
     this.mirror.update();
     this.renderer.setAnimationLoop((time, frame) => this.frame(time, frame));
   }
@@ -132,31 +132,14 @@ export class Shell {
     this.app.step(dt);
     const changes = this.app.changes();
     const t1 = performance.now();
-    this.take(changes);
+    this.mirror.apply(changes);
     this.mirror.update();
     const t2 = performance.now();
-    this.stats.record(t1 - t0, t2 - t1);
     if (space) this.kept.follow(frame, space);
     for (const h of this.hooks) h('after', dt);
+    const t3 = performance.now();
     this.renderer.render(this.scene, this.camera);
-  }
-
-  // Hands what changed to the mirror, the sound and the camera view.
-  take(changes: ChangeSet): void {
-    for (const list of [changes.created, changes.changed]) {
-      for (const d of list) {
-        if (d.audio) this.audio.update(d);
-        if (d.passthrough) {
-          const text = JSON.stringify(d.passthrough);
-          if (text !== this.passthrough) {
-            this.passthrough = text;
-            this.xr.cameraView.apply(d.passthrough as PassthroughStyle);
-          }
-        }
-      }
-    }
-    for (const id of changes.destroyed) this.audio.remove(id);
-    this.mirror.apply(changes);
+    this.stats.record(t1 - t0, t2 - t1, performance.now() - t3);
   }
 }
 
@@ -192,10 +175,13 @@ async function main(): Promise<void> {
   renderer.domElement.className = 'handspan-view';
   document.body.prepend(renderer.domElement);
 
-  const mirror = new Mirror(new THREE.Group(), { fontUrl: new URL('fonts/DejaVuSans.ttf', base).href });
   const audio = new AudioOut(new URL('sounds/', base));
   void audio.loadListing();
   const xr = await setupXR(renderer, { container: controls, status: note });
+  const mirror = new Mirror(new THREE.Group(), {
+    fontUrl: new URL('fonts/DejaVuSans.ttf', base).href,
+    outlets: { audio, passthrough: (style) => xr.cameraView.apply(style as PassthroughStyle) },
+  });
   const shell = new Shell(app, renderer, mirror, audio, xr, tellDevice, kept);
   exportFiles = () => {
     download('measurements.csv', app.exportCsv(), 'text/csv;charset=utf-8');

@@ -5,6 +5,8 @@
 import { Matrix4, Vector3 } from 'three';
 import type { Mirror } from './mirror';
 import type { ObjectId, Vec2 } from './mirror';
+import type { Entry } from './mirror/entry';
+import type { LabelVisual } from './mirror/label_visual';
 
 interface DumpObject {
   id: ObjectId;
@@ -30,7 +32,16 @@ export interface TextBounds {
 const key = (id: ObjectId) => `${id[0]}/${id[1]}`;
 const inverse = new Matrix4();
 const local = new Matrix4();
+const textWorld = new Matrix4();
 const corner = new Vector3();
+
+/** An entry's world matrix (three.js frame): its space's, times its place in that space. */
+export function entryWorld(e: Entry, out: Matrix4 = new Matrix4()): Matrix4 {
+  const group = e.space?.group;
+  if (!group) return out.copy(e.matrix);
+  group.updateWorldMatrix(true, false);
+  return out.multiplyMatrices(group.matrixWorld, e.matrix);
+}
 
 export function textBounds(mirror: Mirror, objects: DumpObject[]): TextBounds[] {
   const byId = new Map(objects.map((o) => [key(o.id), o]));
@@ -45,14 +56,19 @@ export function textBounds(mirror: Mirror, objects: DumpObject[]): TextBounds[] 
     const face = parent?.button ?? parent?.colorPicker;
     const boxObject = face ? parent! : panel;
     const size = face ? face.size : panel.panel!.size;
-    const text = mirror.lookup(o.id)?.label?.text;
+    const entry = mirror.lookup(o.id);
+    const text = entry?.visual<LabelVisual>('label')?.text;
     const box = mirror.lookup(boxObject.id);
     // Set by the text renderer once the text is laid out (troika's Text.textRenderInfo).
     const info = (text as unknown as { textRenderInfo?: { blockBounds: number[] } } | undefined)?.textRenderInfo;
     let bounds: TextBounds['bounds'] = null;
-    if (text && box && info && text.text !== '') {
+    if (text && entry && box && info && text.text !== '') {
       const [x0, y0, x1, y1] = info.blockBounds;
-      local.multiplyMatrices(inverse.copy(box.world).invert(), text.matrix);
+      // The text's matrix is its place in its entry's space, as the entry's own is.
+      const group = entry.space?.group;
+      if (group) group.updateWorldMatrix(true, false);
+      textWorld.multiplyMatrices(group ? group.matrixWorld : new Matrix4(), text.matrix);
+      local.multiplyMatrices(entryWorld(box, inverse).invert(), textWorld);
       const xs: number[] = [], ys: number[] = [];
       for (const [x, y] of [[x0, y0], [x1, y0], [x0, y1], [x1, y1]]) {
         corner.set(x, y, 0).applyMatrix4(local);

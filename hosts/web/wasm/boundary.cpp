@@ -3,11 +3,15 @@
 // Each frame the shell writes the input into one block of floats, calls hs_step with the frame
 // time, and reads back only what changed since the last frame: one JSON text of what is rare
 //   {"created": [description...], "changed": [description...], "destroyed": [[slot, gen]...]}
-// built from the change journal and the one description walk, and the moves, which are many
-// (a stretched tape moves every mark each frame), as a block of floats read in place:
-//   hs_moved_count() entries at hs_moved(), 12 floats each: slot and generation (the bits of two
-//   32-bit unsigned integers), world position (3), rotation (4), lossy scale (3) — the pose
-//   members of a description.
+// built from the change journal and the one description walk, and the poses as a block of
+// floats read in place at hs_poses(): two 32-bit unsigned integers, the entries in the block and
+// how many objects the journal reports moved, then per entry 13 floats: the object's slot and
+// generation and its flags (1: rigid, its subtree moves as one with it), all three as the bits
+// of 32-bit unsigned integers, then its local position (3), rotation (4) and scale (3) under
+// its parent (the description's "parent"). Every object created, changed or moved has an
+// entry: a renderer takes every pose from the block (a description's pose is the world one of
+// the dumps) and carries a move down the object's subtree itself, so a turning tape sends one
+// entry, not one for each of its marks.
 // A frame in which nothing changed gives empty lists at the cost of a look at the journal.
 //
 // The input block (floats, in the app's frame: left-handed, y up, +z forward):
@@ -29,6 +33,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -185,19 +190,39 @@ EMSCRIPTEN_KEEPALIVE void hs_step(double dt) {
   g_host->engine.Step(dt);
 }
 
+namespace {
+
+// The pose entry of `o` in the block (see the top of this file).
+void AppendPose(const hs::SceneObject& o, std::vector<float>& poses) {
+  const hs::ObjectId id = o.Id();
+  const uint32_t whole[3] = {id.slot, id.gen, o.Rigid() ? 1u : 0u};
+  const hs::Vec3 p = o.LocalPosition(), s = o.LocalScale();
+  const hs::Quat r = o.LocalRotation();
+  float entry[kPoseFloats] = {0, 0, 0, p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z};
+  std::memcpy(entry, whole, sizeof whole);  // read back as whole numbers
+  poses.insert(poses.end(), entry, entry + kPoseFloats);
+}
+
+}  // namespace
+
 // What changed since the last call (the first call: everything, as created).
 EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
   if (!g_host) return "{}";
   std::string& out = g_host->out;
   out.clear();
   hs::JsonWriter w(out);
-  std::vector<float>& moved = g_host->moved;
-  moved.clear();
+  std::vector<float>& poses = g_host->poses;
+  poses.assign(2, 0.0f);
+  uint32_t moves = 0;
   const hs::Engine& engine = g_host->engine;
-  auto describe = [&](const std::vector<hs::ObjectId>& ids) {
+  auto describe = [&](const hs::SceneObject& o) {
+    hs::DescribeObject(o, w);
+    AppendPose(o, poses);
+  };
+  auto describeAll = [&](const std::vector<hs::ObjectId>& ids) {
     w.BeginArray();
     for (hs::ObjectId id : ids)
-      if (const hs::SceneObject* o = engine.Resolve(id)) hs::DescribeObject(*o, w);
+      if (const hs::SceneObject* o = engine.Resolve(id)) describe(*o);
     w.EndArray();
   };
   w.BeginObject();
@@ -205,42 +230,41 @@ EMSCRIPTEN_KEEPALIVE const char* hs_changes() {
     g_host->reader = std::make_unique<hs::JournalReader>(g_host->engine.journal());
     w.Key("created");
     w.BeginArray();
-    hs::ForEachObject(engine, [&w](const hs::SceneObject& o) { hs::DescribeObject(o, w); });
+    hs::ForEachObject(engine, describe);
     w.EndArray();
     w.Key("changed");
-    describe({});
+    describeAll({});
     w.Key("destroyed");
-    describe({});
+    describeAll({});
   } else {
     const hs::ChangeSet c = g_host->reader->Take();
     w.Key("created");
-    describe(c.created);
+    describeAll(c.created);
     w.Key("changed");
-    describe(c.changed);
+    describeAll(c.changed);
     w.Key("destroyed");
     w.BeginArray();
     for (hs::ObjectId id : c.destroyed) hs::WriteId(w, id);
     w.EndArray();
-    moved.reserve(c.moved.size() * kMovedFloats);
+    // An object both changed and moved has its entry already.
+    std::vector<uint64_t> described;
+    described.reserve(c.changed.size());
+    for (hs::ObjectId id : c.changed) described.push_back(id.Key());
+    std::sort(described.begin(), described.end());
+    moves = static_cast<uint32_t>(c.moved.size());
+    poses.reserve(poses.size() + c.moved.size() * kPoseFloats);
     for (hs::ObjectId id : c.moved)
-      if (const hs::SceneObject* o = g_host->engine.Resolve(id)) {
-        const hs::Vec3 p = o->Position(), s = o->LossyScale();
-        const hs::Quat r = o->Rotation();
-        float entry[kMovedFloats] = {0, 0, p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z};
-        std::memcpy(&entry[0], &id.slot, sizeof(float));  // read back as whole numbers
-        std::memcpy(&entry[1], &id.gen, sizeof(float));
-        moved.insert(moved.end(), entry, entry + kMovedFloats);
-      }
+      if (!std::binary_search(described.begin(), described.end(), id.Key()))
+        if (const hs::SceneObject* o = engine.Resolve(id)) AppendPose(*o, poses);
   }
   w.EndObject();
+  const uint32_t head[2] = {static_cast<uint32_t>((poses.size() - 2) / kPoseFloats), moves};
+  std::memcpy(poses.data(), head, sizeof head);
   return out.c_str();
 }
 
-// The moves of the last hs_changes: how many, and where their floats are.
-EMSCRIPTEN_KEEPALIVE int hs_moved_count() {
-  return g_host ? static_cast<int>(g_host->moved.size() / kMovedFloats) : 0;
-}
-EMSCRIPTEN_KEEPALIVE const float* hs_moved() { return g_host ? g_host->moved.data() : nullptr; }
+// The pose block of the last hs_changes.
+EMSCRIPTEN_KEEPALIVE const float* hs_poses() { return g_host ? g_host->poses.data() : nullptr; }
 
 // The page plays the audio player's clip itself: how far its playback has got since the clip was
 // started, so the app's position follows what is heard.

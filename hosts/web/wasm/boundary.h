@@ -17,7 +17,7 @@ namespace hs::web {
 
 constexpr int kControllerFloats = 16;
 constexpr int kInputFloats = 7 + 2 * kControllerFloats + 2 * 7 + 1;
-constexpr int kMovedFloats = 12;
+constexpr int kPoseFloats = 13;
 
 // The kept measurements behind the shell's localStorage entry (boundary_measurements.cpp): the
 // value the shell handed over, and every save written back through the shell.
@@ -42,7 +42,7 @@ struct Host {
   std::unique_ptr<JournalReader> reader;
   float input[kInputFloats] = {};
   std::string out;
-  std::vector<float> moved;  // kMovedFloats a moved object
+  std::vector<float> poses;  // the pose block of the last hs_changes (see boundary.cpp)
 };
 
 extern Host* g_host;

@@ -16,9 +16,10 @@ const setPose = (at, p, q = [0, 0, 0, 1]) => { const a = input(); a.set([...p, .
 setPose(0, [0, 1.6, 0]);
 setPose(7, [-0.2, 1.2, 0.3]);
 setPose(23, [0, 1, 0.5]);
-const changes = () => { const c = JSON.parse(m.UTF8ToString(m._hs_changes())); c.moved = { length: m._hs_moved_count() }; return c; };
+// The pose block's head: its entries and the objects the app reports moved.
+const changes = () => { const c = JSON.parse(m.UTF8ToString(m._hs_changes())); const head = new Uint32Array(m.HEAPF32.buffer, m._hs_poses(), 2); c.poses = head[0]; c.moved = { length: head[1] }; return c; };
 let first = changes();
-console.log('initial objects', first.created.length);
+console.log('initial objects', first.created.length, 'poses', first.poses);
 const frame = (down = 0) => { input()[30] = down; m._hs_step(1 / 72); input()[30] = 0; return changes(); };
 let c = frame();
 console.log('frame 1: created', c.created.length, 'moved', c.moved.length, 'changed', c.changed.length);
@@ -39,7 +40,7 @@ const dump = JSON.parse(m.UTF8ToString(m._hs_dump(0)));
 const controls = JSON.parse(m.UTF8ToString(m._hs_controls()));
 console.log('dump: tapes', dump.measurements.tapes.map(t => t.labels[0]), 'controls', controls.length);
 if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length ||
-    dump.measurements.tapes.length !== 1 || controls.length < 20) {
+    dump.measurements.tapes.length !== 1 || controls.length < 20 || first.poses !== first.created.length) {
   console.error('the WebAssembly build does not measure as the native one');
   process.exit(1);
 }

@@ -14,10 +14,15 @@
 namespace hs {
 
 namespace {
+// Whether two rotations are the same to within rounding (q and -q are one rotation: a half
+// turn's w is near zero and takes either sign).
 bool NearlySame(Quat a, Quat b) {
   constexpr float kTolerance = 1e-6f;
-  return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance &&
-         std::fabs(a.z - b.z) <= kTolerance && std::fabs(a.w - b.w) <= kTolerance;
+  auto close = [](Quat p, Quat q) {
+    return std::fabs(p.x - q.x) <= kTolerance && std::fabs(p.y - q.y) <= kTolerance &&
+           std::fabs(p.z - q.z) <= kTolerance && std::fabs(p.w - q.w) <= kTolerance;
+  };
+  return close(a, b) || close(a, {-b.x, -b.y, -b.z, -b.w});
 }
 
 // The least of 1, 2, 5, 10, 20, 50... that is at least `x`, as a ruler would thin its marks.
@@ -34,8 +39,12 @@ int32_t RulerStep(double x) {
 float MarkDistance(float spacing, int64_t k) { return spacing * static_cast<float>(k); }
 }  // namespace
 
-SceneObject* MeasureSizeVisual::NewSection(Vec3 position, Quat rotation) {
-  return engine().Instantiate(sectionTemplate, position, rotation, sectionsParent.get());
+SceneObject* MeasureSizeVisual::NewSection(Vec3 offset) {
+  SceneObject* line = sectionsParent.get();
+  if (!line) return nullptr;
+  SceneObject* section = engine().Instantiate(sectionTemplate, line);
+  if (section) section->SetLocalPose(offset, Quat::Identity());
+  return section;
 }
 
 void MeasureSizeVisual::MarksWithinBounds(int32_t wanted, float spacing, int32_t* stride,
@@ -63,27 +72,20 @@ void MeasureSizeVisual::MarksWithinBounds(int32_t wanted, float spacing, int32_t
   *count = static_cast<size_t>(wanted / *stride);
 }
 
-void MeasureSizeVisual::AddMark(int32_t k, Vec3 start, float spacing, Quat along, Quat labelTurn,
-                                Quat pivotLocal) {
-  Vec3 position = start + direction * MarkDistance(spacing, k);
-  SceneObject* section = NewSection(position, along);
+void MeasureSizeVisual::AddMark(int32_t k, float spacing, Quat labelTurn, Quat pivotLocal) {
+  SceneObject* section = NewSection({0, 0, MarkDistance(spacing, k)});
   innerSections.emplace_back(section);
   InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
   innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
   if (!pair) return;
   pair->SetTexts(RulerMarkText(k, *settings));
-  if (SceneObject* p = pair->canvasPivot.get()) {
-    if (p->Parent() == section) {
-      p->SetLocalRotation(pivotLocal);
-    } else {
-      pivotsDirect_ = false;
-      p->SetRotation(labelTurn);
-    }
-  }
+  SceneObject* pivot = innerPivots_.back().get();
+  if (pivot && pivot->Parent() != section) pivotsDirect_ = false;
+  TurnPivot(pivot, section, labelTurn, pivotLocal);
 }
 
-void MeasureSizeVisual::Restride(int32_t stride, size_t count, Vec3 start, float spacing,
-                                 Quat along, Quat labelTurn, Quat pivotLocal) {
+void MeasureSizeVisual::Restride(int32_t stride, size_t count, float spacing, Quat labelTurn,
+                                 Quat pivotLocal) {
   const int64_t old = markStride;
   std::vector<Ref<SceneObject>> oldMarks = std::move(innerSections);
   std::vector<Ref<SceneObject>> oldPivots = std::move(innerPivots_);
@@ -107,10 +109,9 @@ void MeasureSizeVisual::Restride(int32_t stride, size_t count, Vec3 start, float
       innerSections.push_back(oldMarks[i]);
       innerPivots_.push_back(i < oldPivots.size() ? oldPivots[i] : nullptr);
     } else {
-      AddMark(static_cast<int32_t>(k), start, spacing, along, labelTurn, pivotLocal);
+      AddMark(static_cast<int32_t>(k), spacing, labelTurn, pivotLocal);
     }
   }
-  pivotsPlaced_ = 0;
 }
 
 void MeasureSizeVisual::OnDestroy() {
@@ -118,39 +119,21 @@ void MeasureSizeVisual::OnDestroy() {
   counted_ = 0;
 }
 
-void MeasureSizeVisual::SetPivot(SceneObject* section, Quat rotation) {
-  if (!section) return;
-  if (InnerSection* s = section->GetComponent<InnerSection>())
-    if (SceneObject* pivot = s->canvasPivot.get()) pivot->SetRotation(rotation);
-}
-
-// Places the intermediate marks: every mark at its distance along the tape when the tape's
-// line changed, and the label pivots (direct children of their marks take the local turn
-// computed once per update; others a world rotation of their own) from `firstPivot` on.
-void MeasureSizeVisual::PlaceMarks(Vec3 start, float spacing, Quat along, Quat pivotWorld,
-                                   Quat pivotLocal, bool poses, size_t firstPivot) {
-  const size_t n = innerSections.size();
-  if (poses) {
-    const Vec3 dir = direction;  // a local: the poses written below cannot alias it
-    const int64_t stride = markStride;
-    SceneObject::SetPoses(innerSections.data(), n, along, [&](size_t i) {
-      return start + dir * MarkDistance(spacing, static_cast<int64_t>(i + 1) * stride);
-    });
-  }
-  for (size_t i = firstPivot; i < n && i < innerPivots_.size(); ++i) {
-    SceneObject* pivot = innerPivots_[i].get();
-    if (!pivot) continue;
-    if (pivot->Parent() == innerSections[i].get()) {
-      if (!pivot->LocalRotation().Identical(pivotLocal)) pivot->SetLocalRotation(pivotLocal);
-    } else {
-      pivot->SetRotation(pivotWorld);
-    }
+void MeasureSizeVisual::TurnPivot(SceneObject* pivot, const SceneObject* section, Quat labelTurn,
+                                  Quat pivotLocal) {
+  if (!pivot) return;
+  if (pivot->Parent() == section) {
+    pivot->SetLocalRotation(pivotLocal);
+  } else {
+    pivot->SetRotation(labelTurn);
   }
 }
 
 void MeasureSizeVisual::NewVisuals(Vec3 start) {
-  startSection = NewSection(start, Quat::Identity());
-  endSection = NewSection(start, Quat::Identity());
+  // The marks' line starts where the tape does, turned nowhere yet.
+  if (SceneObject* line = sectionsParent.get()) line->SetPose(start, Quat::Identity());
+  startSection = NewSection({});
+  endSection = NewSection({});
   if (startSection)
     if (InnerSection* s = startSection->GetComponent<InnerSection>())
       s->SetTexts(RulerMarkText(0, *settings));
@@ -169,23 +152,36 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
                  : static_cast<int32_t>(wanted);
   direction = start == stop ? Vec3::Zero() : (stop - start).Normalized();
   const Quat along = direction.IsZero() ? Quat::Identity() : Quat::LookRotation(direction);
-  const Quat flatPivot = FlattenRotation::Flatten(stop, start);
+
+  // The marks' line takes the tape's start and direction: the marks stand at fixed offsets along
+  // its forward axis, so a tape that turns or stretches moves that one object, not its marks.
+  if (SceneObject* line = sectionsParent.get()) line->SetPose(start, along);
 
   // The labels' turn: upright towards the start, or along the tape. A pivot that is its mark's
   // own child takes it as one local turn, the same for every mark.
-  const Quat labelTurn = flat ? flatPivot : along;
-  const Quat pivotLocal = (along.Conjugate() * labelTurn).Normalized();
+  const Quat labelTurn = flat ? FlattenRotation::Flatten(stop, start) : along;
+  Quat pivotLocal = (along.Conjugate() * labelTurn).Normalized();
+  // A turn within a millionth of the last one (rounding, as a tape swings sideways) leaves the
+  // pivots as they are.
+  if (NearlySame(pivotLocal, placedPivotLocal_)) pivotLocal = placedPivotLocal_;
 
   // The marks within the bounds: every one, or every n-th past a bound.
   int32_t stride = 1;
   size_t count = 0;
   MarksWithinBounds(sections, spacing, &stride, &count);
+  // A new spacing moves every mark along the line (before any is added at the new one).
+  if (spacing != placedSpacing_) {
+    for (size_t i = 0; i < innerSections.size(); ++i)
+      if (SceneObject* m = innerSections[i].get())
+        m->SetLocalPosition({0, 0, MarkDistance(spacing, static_cast<int64_t>(i + 1) * markStride)});
+    placedSpacing_ = spacing;
+  }
   if (stride != markStride) {
-    Restride(stride, count, start, spacing, along, labelTurn, pivotLocal);
+    Restride(stride, count, spacing, labelTurn, pivotLocal);
   } else if (count > innerSections.size()) {
     for (size_t j = innerSections.size(); j < count; ++j)
-      AddMark(static_cast<int32_t>(static_cast<int64_t>(j + 1) * stride), start, spacing, along,
-              labelTurn, pivotLocal);
+      AddMark(static_cast<int32_t>(static_cast<int64_t>(j + 1) * stride), spacing, labelTurn,
+              pivotLocal);
   } else if (count < innerSections.size()) {
     // Fewer: the marks farthest from the start go first.
     for (size_t j = innerSections.size(); j-- > count;) {
@@ -195,40 +191,26 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
         innerPivots_.erase(innerPivots_.begin() + static_cast<std::ptrdiff_t>(j));
       engine().Destroy(gone);
     }
-    pivotsPlaced_ = std::min(pivotsPlaced_, innerSections.size());
   }
   lastSections = sections;
   if (bounds)
     bounds->inScene += static_cast<int64_t>(innerSections.size()) - static_cast<int64_t>(counted_);
   counted_ = innerSections.size();
 
-  Quat p = along;
-  if (SceneObject* s = startSection.get()) s->SetRotation(p);
-  if (SceneObject* e = endSection.get()) e->SetPose(stop, p);
-  if (flat) p = flatPivot;
-  SetPivot(startSection.get(), p);
-  SetPivot(endSection.get(), p);
-  // Marks created above already stand where they belong; the others move only when the start,
-  // the direction, the spacing or the label turn changed.
-  const bool poses = !placed_ || !start.Identical(placedStart_) ||
-                     !direction.Identical(placedDirection_) || spacing != placedSpacing_ ||
-                     markStride != placedStride_;
-  if (poses || !p.Identical(placedPivot_)) {
-    // A pivot that is not its mark's own child follows the mark's world turn and is set anew.
-    // A turn within a millionth of the last one (rounding, as a tape swings sideways) leaves
-    // the pivots as they are.
-    const size_t samePivots =
-        placed_ && pivotsDirect_ && NearlySame(pivotLocal, placedPivotLocal_) ? pivotsPlaced_ : 0;
-    PlaceMarks(start, spacing, along, p, pivotLocal, poses, samePivots);
-    placed_ = true;
-    placedStart_ = start;
-    placedDirection_ = direction;
-    placedSpacing_ = spacing;
-    placedStride_ = markStride;
-    placedPivot_ = p;
-    if (samePivots == 0) placedPivotLocal_ = pivotLocal;
-    pivotsPlaced_ = innerSections.size();
+  // The start mark stands at the line's origin, the end mark at the tape's end.
+  if (SceneObject* s = startSection.get()) s->SetLocalPose({}, Quat::Identity());
+  if (SceneObject* e = endSection.get()) e->SetPose(stop, along);
+  for (SceneObject* s : {startSection.get(), endSection.get()})
+    if (InnerSection* pair = s ? s->GetComponent<InnerSection>() : nullptr)
+      TurnPivot(pair->canvasPivot.get(), s, labelTurn, pivotLocal);
+  // The pivots of the marks turn when the labels' turn relative to the tape changed (the marks
+  // added above took the new one); one that is not its mark's own child follows the line's turn,
+  // and is set anew whenever the tape moves.
+  if (!pivotLocal.Identical(placedPivotLocal_) || !pivotsDirect_) {
+    for (size_t i = 0; i < innerSections.size() && i < innerPivots_.size(); ++i)
+      TurnPivot(innerPivots_[i].get(), innerSections[i].get(), labelTurn, pivotLocal);
   }
+  placedPivotLocal_ = pivotLocal;
   lastStop = stop;
 }
 

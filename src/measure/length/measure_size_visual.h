@@ -37,7 +37,8 @@ class MeasureSizeVisual : public Component {
   HS_COMPONENT(MeasureSizeVisual)
  public:
 
-  // Set in the tape template.
+  // Set in the tape template. The marks stand under `sectionsParent`, which takes the tape's start
+  // and direction: each mark at its distance along that object's forward axis.
   Ref<SceneObject> sectionsParent;
   Template sectionTemplate;
   Ref<SceneObject> cylinderParent;
@@ -67,29 +68,25 @@ class MeasureSizeVisual : public Component {
   void UpdateDistance(float distance, Vec3 start, Vec3 stop);
 
  private:
-  SceneObject* NewSection(Vec3 position, Quat rotation);
+  // A mark from the section template under the marks' line, `offset` from its origin.
+  SceneObject* NewSection(Vec3 offset);
   // The stride and the count of the marks to draw for `wanted` spacings of `spacing`.
   void MarksWithinBounds(int32_t wanted, float spacing, int32_t* stride, size_t* count) const;
-  // Creates mark k (its label, its pose and its label pivot) and lists it.
-  void AddMark(int32_t k, Vec3 start, float spacing, Quat along, Quat labelTurn, Quat pivotLocal);
+  // Creates mark k (its label, its offset and its label pivot) and lists it.
+  void AddMark(int32_t k, float spacing, Quat labelTurn, Quat pivotLocal);
   // Draws `count` marks every `stride`-th, keeping the present marks that stay wanted.
-  void Restride(int32_t stride, size_t count, Vec3 start, float spacing, Quat along,
-                Quat labelTurn, Quat pivotLocal);
-  void SetPivot(SceneObject* section, Quat rotation);
-  void PlaceMarks(Vec3 start, float spacing, Quat along, Quat pivotWorld, Quat pivotLocal,
-                  bool poses, size_t firstPivot);
+  void Restride(int32_t stride, size_t count, float spacing, Quat labelTurn, Quat pivotLocal);
+  // Turns a mark's label pivot: a direct child of its mark by the local turn, another by the
+  // labels' world turn.
+  static void TurnPivot(SceneObject* pivot, const SceneObject* section, Quat labelTurn,
+                        Quat pivotLocal);
   // The label pivot of each intermediate mark, in the order of `innerSections`.
   std::vector<Ref<SceneObject>> innerPivots_;
-  // What the intermediate marks were last placed with. While the start, the direction, the
-  // spacing and the label turn stay the same, the marks already stand where an update would put
-  // them, and only marks that come or go are touched.
-  bool placed_ = false;
-  Vec3 placedStart_, placedDirection_;
+  // What the marks stand with now: the spacing of their offsets along the line and the local
+  // turn of their label pivots.
   float placedSpacing_ = 0;
-  Quat placedPivot_, placedPivotLocal_;
-  size_t pivotsPlaced_ = 0;  // marks (from the start) whose pivot has placedPivotLocal_
-  bool pivotsDirect_ = true;  // every pivot is a direct child of its mark
-  int32_t placedStride_ = 1;
+  Quat placedPivotLocal_;
+  bool pivotsDirect_ = true;  // every mark's pivot is a direct child of its mark
   size_t counted_ = 0;  // the marks this tape counts in bounds->inScene
 };
 

@@ -8,10 +8,7 @@
 namespace hs {
 
 ChangeJournal::~ChangeJournal() {
-  for (JournalReader* r : readers_) {
-    r->journal_ = nullptr;
-    --detail::g_openJournalReaders;
-  }
+  for (JournalReader* r : readers_) r->journal_ = nullptr;
 }
 
 void ChangeJournal::Append(SceneObject& obj, uint8_t flags) {
@@ -22,11 +19,6 @@ void ChangeJournal::Append(SceneObject& obj, uint8_t flags) {
   }
   obj.journalPos_ = Now();
   entries_.push_back(Entry{obj.Id(), flags});
-}
-
-bool ChangeJournal::Has(const SceneObject& obj, uint8_t flag) const {
-  const Token p = obj.journalPos_;
-  return p != kNone && p >= epoch_ && (entries_[static_cast<size_t>(p - base_)].flags & flag);
 }
 
 ChangeSet ChangeJournal::Since(Token token) const {
@@ -66,14 +58,12 @@ ChangeSet ChangeJournal::Since(Token token) const {
 }
 
 void ChangeJournal::Attach(JournalReader* r) {
-  ++detail::g_openJournalReaders;
   readers_.push_back(r);
   r->position_ = Now();
   epoch_ = Now();
 }
 
 void ChangeJournal::Detach(JournalReader* r) {
-  --detail::g_openJournalReaders;
   readers_.erase(std::remove(readers_.begin(), readers_.end(), r), readers_.end());
   Trim();
 }

@@ -7,7 +7,10 @@
 // end of a frame. A reader (`JournalReader`) describes the whole scene once when it opens, then
 // takes the change set of each frame:
 //   created    objects that are new since the last take (describe them in full);
-//   moved      objects whose world position, rotation or scale changed;
+//   moved      objects whose own pose changed: their local position, rotation or scale under
+//              their parent (or their world pose, set directly). What lies below a moved
+//              object moved with it and is not listed for it: a reader that wants world poses
+//              carries the move down the subtree itself;
 //   changed    objects of which something else that a description shows changed (its path,
 //              its active state, a component added, a label's text, a renderer's colour...);
 //   destroyed  objects that the reader knew and that are gone now.
@@ -56,12 +59,6 @@ struct ChangeSet {
 
 class JournalReader;
 
-namespace detail {
-// Readers open in any engine of the process: while there are none, the engine layer may take
-// shortcuts that skip recording altogether.
-inline int g_openJournalReaders = 0;
-}  // namespace detail
-
 class ChangeJournal {
  public:
   // A position in the journal: what was recorded before it is known to whoever holds it.
@@ -87,8 +84,6 @@ class ChangeJournal {
   void Record(SceneObject& obj, uint8_t flags) {
     if (!readers_.empty()) Append(obj, flags);
   }
-  // Whether `obj` already carries `flag` for the readers' current epoch.
-  bool Has(const SceneObject& obj, uint8_t flag) const;
   // Entries kept right now (for tests and measurements).
   size_t Kept() const { return entries_.size(); }
 

@@ -66,6 +66,12 @@ bool SceneObject::ActiveInHierarchy() const {
   return true;
 }
 
+void SceneObject::SetRigid(bool rigid) {
+  if (rigid == rigid_) return;
+  rigid_ = rigid;
+  Touch(kJournalChanged);
+}
+
 void SceneObject::SetActive(bool active) {
   if (active == active_) return;
   active_ = active;
@@ -125,26 +131,13 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 }
 
 void SceneObject::InvalidateChildren() {
-  ChangeJournal& j = engine_->journal();
-  if (!j.Recording()) {
-    if (childrenDirty_) return;
-    // A dirty child's subtree is dirty already.
-    for (auto& c : children_) {
-      if (!c->worldDirty_) {
-        c->worldDirty_ = true;
-        c->InvalidateChildren();
-      }
-    }
-    childrenDirty_ = true;
-    return;
-  }
-  // While a mirror reads the journal, a dirty child still has to be recorded as moved once in
-  // each of its epochs; after that, its subtree is recorded already.
+  if (childrenDirty_) return;
+  // A dirty child's subtree is dirty already.
   for (auto& c : children_) {
-    if (c->worldDirty_ && j.Has(*c, kJournalMoved)) continue;
-    c->worldDirty_ = true;
-    j.Record(*c, kJournalMoved);
-    c->InvalidateChildren();
+    if (!c->worldDirty_) {
+      c->worldDirty_ = true;
+      c->InvalidateChildren();
+    }
   }
   childrenDirty_ = true;
 }
@@ -167,32 +160,32 @@ void SceneObject::RecomputeWorld() const {
 }
 
 void SceneObject::SetLocalPosition(Vec3 p) {
+  if (p.Identical(localPosition_)) return;
   localPosition_ = p;
   worldDirty_ = true;
-  Touch(kJournalMoved);
-  InvalidateChildren();
+  Moved(true);
 }
 
 void SceneObject::SetLocalRotation(Quat q) {
+  if (q.Identical(localRotation_)) return;
   localRotation_ = q;
   worldDirty_ = true;
-  Touch(kJournalMoved);
-  InvalidateChildren();
+  Moved(true);
 }
 
 void SceneObject::SetLocalScale(Vec3 s) {
+  if (s.Identical(localScale_)) return;
   localScale_ = s;
   worldDirty_ = true;
-  Touch(kJournalMoved);
-  InvalidateChildren();
+  Moved(true);
 }
 
 void SceneObject::SetLocalPose(Vec3 p, Quat q) {
+  if (p.Identical(localPosition_) && q.Identical(localRotation_)) return;
   localPosition_ = p;
   localRotation_ = q;
   worldDirty_ = true;
-  Touch(kJournalMoved);
-  InvalidateChildren();
+  Moved(true);
 }
 
 namespace {
@@ -201,6 +194,7 @@ float SafeDiv(float a, float b) { return b != 0 ? a / b : 0.0f; }
 
 void SceneObject::SetPosition(Vec3 p) {
   UpdateWorld();
+  const Vec3 oldLocal = localPosition_, oldWorld = worldPosition_;
   if (parent_) {
     parent_->UpdateWorld();
     Vec3 d = parent_->worldRotation_.Conjugate() * (p - parent_->worldPosition_);
@@ -211,46 +205,48 @@ void SceneObject::SetPosition(Vec3 p) {
   }
   // Keep the exact world value the caller set; children derive from it.
   worldPosition_ = p;
-  Touch(kJournalMoved);
-  InvalidateChildren();
+  Moved(!localPosition_.Identical(oldLocal) || !p.Identical(oldWorld));
 }
 
 void SceneObject::SetRotation(Quat q) {
   UpdateWorld();
+  const Quat oldLocal = localRotation_, oldWorld = worldRotation_;
   localRotation_ = parent_ ? (parent_->Rotation().Conjugate() * q).Normalized() : q;
   worldRotation_ = q;
   plainKnown_ = false;
-  Touch(kJournalMoved);
-  InvalidateChildren();
+  Moved(!localRotation_.Identical(oldLocal) || !q.Identical(oldWorld));
 }
 
 void SceneObject::SetPoseSlow(Vec3 p, Quat q) {
   if (parent_) parent_->UpdateWorld();
+  // What the pose was, when it was known (a stale world pose is recomputed here anyway).
+  const bool wasClean = !worldDirty_;
+  const Vec3 oldPosition = localPosition_, oldWorldPosition = worldPosition_;
+  const Quat oldRotation = localRotation_, oldWorldRotation = worldRotation_;
   if (parent_ && parent_->PlainWorld()) {
     // The common case (marks under an unturned tape): no rotation to undo.
     PoseUnderPlainParent(p, q);
-  } else {
-    if (parent_) {
-      const Quat& pr = parent_->worldRotation_;
-      const Vec3& ps = parent_->worldScale_;
-      Vec3 d = pr.Conjugate() * (p - parent_->worldPosition_);
-      localPosition_ = {SafeDiv(d.x, ps.x), SafeDiv(d.y, ps.y), SafeDiv(d.z, ps.z)};
-      localRotation_ = (pr.Conjugate() * q).Normalized();
-      worldScale_ = Scale(ps, localScale_);
-    } else {
-      localPosition_ = p;
-      localRotation_ = q;
-      worldScale_ = localScale_;
-    }
-    // Keep the exact world values the caller set; children derive from them.
-    worldPosition_ = p;
-    worldRotation_ = q;
-    worldDirty_ = false;
-    plainKnown_ = false;
+    if (parent_) parent_->childrenDirty_ = false;
+    InvalidateChildren();
+    return;
   }
+  if (parent_) {
+    const Quat& pr = parent_->worldRotation_;
+    const Vec3& ps = parent_->worldScale_;
+    Vec3 d = pr.Conjugate() * (p - parent_->worldPosition_);
+    localPosition_ = {SafeDiv(d.x, ps.x), SafeDiv(d.y, ps.y), SafeDiv(d.z, ps.z)};
+    localRotation_ = (pr.Conjugate() * q).Normalized();
+    worldScale_ = Scale(ps, localScale_);
+  } else {
+    localPosition_ = p;
+    localRotation_ = q;
+    worldScale_ = localScale_;
+  }
+  KeepWorld(p, q);
   if (parent_) parent_->childrenDirty_ = false;
-  Touch(kJournalMoved);
-  InvalidateChildren();
+  Moved(!wasClean || !localPosition_.Identical(oldPosition) ||
+        !localRotation_.Identical(oldRotation) || !p.Identical(oldWorldPosition) ||
+        !q.Identical(oldWorldRotation));
 }
 
 void SceneObject::LookAt(Vec3 target, Vec3 up) {

@@ -57,6 +57,12 @@ class SceneObject : public Entity {
   bool ActiveInHierarchy() const;
   void SetActive(bool active);
 
+  // A rigid object's subtree moves as one with it: what lies below keeps its local poses while
+  // the object moves, so a renderer may draw the subtree in one group that takes the object's
+  // pose (a tape's ruler marks under the object that carries the tape's start and direction).
+  bool Rigid() const { return rigid_; }
+  void SetRigid(bool rigid);
+
   SceneObject* Parent() const { return parent_; }
   const ChildList& Children() const { return children_; }
   // Direct child by name (the first one), or nullptr.
@@ -81,19 +87,15 @@ class SceneObject : public Entity {
   void SetRotation(Quat q);
   void SetPose(Vec3 p, Quat q) {
     // The common case of many marks under one unturned parent, inline: the parent is clean,
-    // unturned and unscaled, no mirror reads the journal, and the descendants are stale already.
+    // unturned and unscaled, and the descendants are stale already.
     if (parent_ && !parent_->worldDirty_ && parent_->PlainWorld() &&
-        detail::g_openJournalReaders == 0 && (childrenDirty_ || children_.empty())) {
+        (childrenDirty_ || children_.empty())) {
       PoseUnderPlainParent(p, q);
       parent_->childrenDirty_ = false;
       return;
     }
     SetPoseSlow(p, q);
   }
-  // Poses many objects at once, as SetPose on each would: the i-th (when it lives) at
-  // position(i) with `rotation`. Objects that share a parent pay for its checks once.
-  template <class F>
-  static void SetPoses(const Ref<SceneObject>* objects, size_t n, Quat rotation, F&& position);
   Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
   Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
@@ -133,7 +135,9 @@ class SceneObject : public Entity {
   }
   const ComponentList& Components() const { return components_; }
 
-  // Records a change of what this object shows (flags of JournalFlag) in the change journal.
+  // Records a change of what this object shows (flags of JournalFlag) in the change journal. A
+  // move is a change of the object's own pose under its parent: what lies below moves with it
+  // and is not recorded.
   // The engine layer's setters call it; a component that changes what its object shows in a
   // way no setter sees calls it too.
   void Touch(uint8_t flags);
@@ -146,20 +150,33 @@ class SceneObject : public Entity {
   void AttachComponent(std::unique_ptr<Component> c);
   void AttachChild(std::unique_ptr<SceneObject> child);
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
-  // Marks the world pose of every descendant stale and, for the journal, moved.
+  // Marks the world pose of every descendant stale (they moved with this object; the journal
+  // records only this one).
   void InvalidateChildren();
+  // Records the move of a pose setter and invalidates the descendants, unless the setter
+  // changed neither the local pose nor the world pose kept (a pose set again as it was).
+  void Moved(bool changed) {
+    if (!changed) return;
+    Touch(kJournalMoved);
+    InvalidateChildren();
+  }
   void UpdateWorld() const {
     if (worldDirty_) RecomputeWorld();
   }
   void RecomputeWorld() const;
   void SetPoseSlow(Vec3 p, Quat q);
-  // SetPose without recording or invalidating, for a clean and plain parent (see SetPose).
+  // SetPose for a clean and plain parent whose descendants are stale already (see SetPose).
   void PoseUnderPlainParent(Vec3 p, Quat q) {
+    Touch(kJournalMoved);
     localPosition_ = p - parent_->worldPosition_;
     localRotation_ = q;
+    worldScale_ = localScale_;
+    KeepWorld(p, q);
+  }
+  // Keeps the exact world values a caller set (children derive from them).
+  void KeepWorld(Vec3 p, Quat q) {
     worldPosition_ = p;
     worldRotation_ = q;
-    worldScale_ = localScale_;
     worldDirty_ = false;
     plainKnown_ = false;
   }
@@ -182,6 +199,7 @@ class SceneObject : public Entity {
   mutable bool plainKnown_ = false;
   mutable bool plain_ = false;
   bool active_ = true;
+  bool rigid_ = false;
   bool destroying_ = false;   // engine bookkeeping: being destroyed
   bool hasCounters_ = false;  // the engine keeps sibling counters for this object's children
   int siblingIndex_ = 0;
@@ -197,30 +215,5 @@ class SceneObject : public Entity {
   ComponentList components_;
   ChangeJournal::Token journalPos_ = ChangeJournal::kNone;  // this object's latest journal entry
 };
-
-template <class F>
-void SceneObject::SetPoses(const Ref<SceneObject>* objects, size_t n, Quat rotation,
-                           F&& position) {
-  const bool recording = detail::g_openJournalReaders != 0;
-  SceneObject* parent = nullptr;  // the parent whose checks hold for the objects below
-  bool plainParent = false;
-  for (size_t i = 0; i < n; ++i) {
-    SceneObject* o = objects[i].get();
-    if (!o) continue;
-    const Vec3 p = position(i);
-    if (o->parent_ != parent) {
-      if (parent && plainParent) parent->childrenDirty_ = false;
-      parent = o->parent_;
-      plainParent = !recording && parent && !parent->worldDirty_ && parent->PlainWorld();
-    }
-    if (plainParent && (o->childrenDirty_ || o->children_.empty())) {
-      o->PoseUnderPlainParent(p, rotation);
-    } else {
-      o->SetPoseSlow(p, rotation);
-    }
-  }
-  if (parent && plainParent) parent->childrenDirty_ = false;
-}
-
 
 }  // namespace hs

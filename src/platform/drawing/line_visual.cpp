@@ -39,6 +39,7 @@ void LineVisual::SetColor(Color c) { SetShown(color_, c); }
 HS_DEFINE_COMPONENT(Image)
 void Image::Declare(ClassBuilder<Image>& c) {
   c.Shows("image")
+      .HS_FIELD(radial)
       .Field("fill", &Self::fillAmount)
       .HS_FIELD(fillOrigin)
       .HS_FIELD(fillClockwise)
@@ -60,6 +61,8 @@ void Image::SetColor(Color c) { SetShown(color_, c); }
 void Image::SetFillOrigin(float degrees) { SetShown(fillOrigin_, degrees); }
 
 void Image::SetFillClockwise(bool b) { SetShown(fillClockwise_, b); }
+
+void Image::SetRadial(bool b) { SetShown(radial_, b); }
 
 
 }  // namespace hs

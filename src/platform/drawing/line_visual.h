@@ -32,9 +32,10 @@ class LineVisual : public Component {
 };
 
 // An image on a panel. It lies in its object's own x–y plane; seen looking along its +z axis
-// (x to the right, y up), a radial fill shows the part `fillAmount` (0..1) of a full turn,
-// starting `fillOrigin` degrees clockwise from the top (+y) and running clockwise when
-// `fillClockwise`, counter-clockwise otherwise.
+// (x to the right, y up), a radial image is the ellipse inscribed in its size of which a fill
+// shows the part `fillAmount` (0..1) of a full turn, starting `fillOrigin` degrees clockwise
+// from the top (+y) and running clockwise when `fillClockwise`, counter-clockwise otherwise; an
+// image that is not radial is its whole rectangle (a colour swatch).
 class Image : public Component {
   HS_COMPONENT(Image)
  public:
@@ -49,8 +50,11 @@ class Image : public Component {
   void SetFillOrigin(float degrees);
   bool fillClockwise() const { return fillClockwise_; }
   void SetFillClockwise(bool b);
+  bool radial() const { return radial_; }
+  void SetRadial(bool b);
 
  private:
+  bool radial_ = true;
   float fillAmount_ = 1;
   float fillOrigin_ = 0;
   bool fillClockwise_ = true;

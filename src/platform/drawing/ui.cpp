@@ -1,5 +1,6 @@
 #include "platform/drawing/ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -107,7 +108,24 @@ void ControlFields(ClassBuilder<T>& c) {
   c.Field("size", &Control::size).Field("interactable", &Control::interactable);
 }
 
+// A mark's colour on a control that takes input or not.
+Color MarkColor(const Control& c, Color color) {
+  if (!c.interactable()) color.a *= c.look.inactiveAlpha;
+  return color;
+}
+
 }  // namespace
+
+void Write(ValueSink& out, const ControlMark& m) {
+  out.BeginObject();
+  out.Key("at");
+  Write(out, m.at);
+  out.Key("size");
+  Write(out, m.size);
+  out.Key("color");
+  Write(out, m.color);
+  out.EndObject();
+}
 
 void Control::SetSize(Vec2 s) { SetShown(size_, s); }
 void Control::SetInteractable(bool b) { SetShown(interactable_, b); }
@@ -156,7 +174,8 @@ void Slider::Declare(ClassBuilder<Slider>& c) {
   c.HS_FIELD(value)
       .Field("min", &Self::minValue)
       .Field("max", &Self::maxValue)
-      .HS_FIELD(wholeNumbers);
+      .HS_FIELD(wholeNumbers)
+      .Field("marks", &Self::Marks);
 }
 
 float Slider::Constrain(float v) const {
@@ -199,11 +218,29 @@ float Slider::TrackX(float v) const {
   return (u - 0.5f) * size().x;
 }
 
+std::vector<ControlMark> Slider::Marks() const {
+  const float w = size().x, h = size().y;
+  const Renderer* track = object().GetComponent<Renderer>();
+  const float trackHeight = track ? track->size().y : h * 0.4f;
+  const float x = TrackX(value_);
+  std::vector<ControlMark> marks;
+  const float fill = x + w / 2;
+  if (fill > 1e-5f) marks.push_back({{-w / 2 + fill / 2, 0}, {fill, trackHeight}, MarkColor(*this, look.accent)});
+  marks.push_back({{x, 0}, {std::max(0.005f, h * 0.35f), h * 0.9f}, MarkColor(*this, look.handle)});
+  return marks;
+}
+
 HS_DEFINE_COMPONENT(Toggle)
 void Toggle::Declare(ClassBuilder<Toggle>& c) {
   c.Shows("toggle");
   ControlFields(c);
-  c.HS_FIELD(isOn);
+  c.HS_FIELD(isOn).Field("marks", &Self::Marks);
+}
+
+std::vector<ControlMark> Toggle::Marks() const {
+  const float w = size().x, h = size().y, knob = h * 0.7f;
+  const float x = (isOn_ ? 1.0f : -1.0f) * std::max(0.0f, w / 2 - h / 2);
+  return {{{x, 0}, {knob, knob}, MarkColor(*this, isOn_ ? look.accent : look.knobOff)}};
 }
 
 void Toggle::SetIsOn(bool b) {

@@ -90,6 +90,27 @@ struct ControlBinding {
   std::string Text() const;
 };
 
+// A flat rectangle a control draws in its own plane, just in front of its face, as its state
+// shows: a slider's fill and handle, a toggle's knob. `at` is its centre in metres from the
+// control's centre; the colour carries the control's dimming when it does not take input.
+struct ControlMark {
+  Vec2 at;
+  Vec2 size;
+  Color color;
+  friend bool operator==(const ControlMark&, const ControlMark&) = default;
+};
+// Described as {"at", "size", "color"}.
+void Write(ValueSink& out, const ControlMark& m);
+
+// The colours of the marks that show a control's state.
+struct ControlLook {
+  Color accent{0.26f, 0.62f, 1.0f, 1};      // a slider's fill, a toggle's knob when on
+  Color handle{0.92f, 0.94f, 0.96f, 1};     // a slider's handle
+  Color knobOff{0.55f, 0.57f, 0.61f, 1};    // a toggle's knob when off
+  float inactiveAlpha = 0.45f;              // the share of their alpha that marks keep while
+                                            // the control is not interactable
+};
+
 class Control : public Component {
  public:
   // "button", "slider", "toggle", "colorPicker".
@@ -104,6 +125,10 @@ class Control : public Component {
 
   // Set in the scene configuration.
   ControlBinding binding;
+  ControlLook look;
+
+  // What the control draws to show its state (described as "marks"; none for most controls).
+  virtual std::vector<ControlMark> Marks() const { return {}; }
 
   // Whether a pointer can press it now: its object active, the control enabled and
   // interactable, and every group above it interactable, blocking rays and not fully
@@ -160,6 +185,9 @@ class Slider : public Control {
   // The value at a point of the track (x from the centre, metres), and the point of a value.
   float ValueAt(float x) const;
   float TrackX(float v) const;
+  // The fill from the track's left end to the handle (as high as the slider's own renderer, or
+  // two fifths of the slider's height), then the handle.
+  std::vector<ControlMark> Marks() const override;
 
  private:
   float Constrain(float v) const;
@@ -177,6 +205,8 @@ class Toggle : public Control {
   // When the state changes, the binding is called with it.
   void SetIsOn(bool b);
   void SetIsOnWithoutNotify(bool b);
+  // The knob, at the right end while on and the left end while off.
+  std::vector<ControlMark> Marks() const override;
 
  private:
   bool isOn_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -400,6 +401,42 @@ TEST_F(TapeRulerTest, FlatMarkLabelsStandUprightFacingTheStart) {
         SceneObject* pivot = Pair(m).canvasPivot.get();
         EXPECT_TRUE(Near(pivot->Forward(), labelForward));
         EXPECT_TRUE(Near(pivot->Up(), labelUp));
+      }
+    }
+    Press(kTrigger);
+  }
+}
+
+// The marks ride on one rigid object that takes the tape's start and direction: a tape that
+// turns moves that object and the end mark, and the journal records them, not the marks, which
+// still stand at their spacings along the tape as a user sees them. (Flat labels stand upright:
+// a tape whose slope changes turns their pivots as well, so that case sways level.)
+TEST_F(TapeRulerTest, ATurningTapeMovesTheMarksLineNotEachMark) {
+  Access::SetDistanceBetweenMeasurementPoints(settings(), 0.01f);
+  for (bool flat : {true, false}) {
+    SCOPED_TRACE(flat ? "flat labels, swaying level" : "labels along the tape, swaying up and down");
+    Access::SetShowMeasurementsFlat(settings(), flat);
+    const Vec3 start{flat ? 0.0f : 3.0f, 1, 0};
+    PressAt(start);
+    MoveTo(start + Vec3(0, 0, 2.005f));
+    MeasureSizeVisual& visual = Visual(editing());
+    ASSERT_EQ(visual.innerSections.size(), 200u);
+    EXPECT_TRUE(visual.sectionsParent->Rigid());
+    JournalReader mirror(e.journal());
+    const float y = flat ? 0.0f : 0.5f;
+    for (const Vec3 d : {Vec3(0.3f, y, 2.0f), Vec3(-0.5f, 0, 1.95f), Vec3(0.1f, 2 * y, 1.96f)}) {
+      SCOPED_TRACE(::testing::Message() << "towards " << d.x << " " << d.y << " " << d.z);
+      mirror.Take();
+      MoveTo(start + d);
+      const ChangeSet c = mirror.Take();
+      for (const Ref<SceneObject>& m : visual.innerSections)
+        EXPECT_EQ(std::count(c.moved.begin(), c.moved.end(), m->Id()), 0) << m->Path();
+      EXPECT_NE(std::count(c.moved.begin(), c.moved.end(), visual.sectionsParent->Id()), 0);
+      EXPECT_LE(c.moved.size(), 20u);
+      const Vec3 along = d.Normalized();
+      for (size_t i = 0; i < visual.innerSections.size(); ++i) {
+        const Vec3 p = visual.innerSections[i]->Position();
+        EXPECT_LT(Distance(p, start + along * (0.01f * static_cast<float>(i + 1))), 1e-6f) << i;
       }
     }
     Press(kTrigger);

@@ -4,11 +4,8 @@
 // mirror builds is converted here once, so the scene graph holds ordinary right-handed
 // transforms and nothing is drawn through a negative scale.
 //
-// The app's world scale is the per-axis product of the scales down the hierarchy, which is the
-// true one only while no rotated child sits under a non-uniformly scaled parent. The tape's
-// cylinder is such a child (its parent is stretched along z, the cylinder turned to lie on
-// that axis), so a world matrix is rebuilt from the parent's whole matrix and the child's local
-// pose wherever the shortcut would be wrong.
+// Poses arrive local to their parent (the pose block), so a world matrix is the parent's matrix
+// times the local one, as three.js composes its own, whatever the scales and turns down the tree.
 
 import { Matrix4, Quaternion, Vector3 } from 'three';
 import type { Quat, Vec3 } from './types.js';
@@ -21,69 +18,21 @@ export function rotationToThree(q: Quat, out: Quaternion): Quaternion {
   return out.set(-q[0], -q[1], q[2], q[3]);
 }
 
-export function scaleToThree(s: Vec3, out: Vector3): Vector3 {
-  return out.set(s[0], s[1], s[2]);
-}
-
-/** A pose laid out as 10 numbers from `at` (position, rotation, scale, in the app's frame). */
-export function poseToThreeAt(f: ArrayLike<number>, at: number, out: { position: Vector3; quaternion: Quaternion; scale: Vector3 }): void {
-  out.position.set(f[at], f[at + 1], -f[at + 2]);
-  out.quaternion.set(-f[at + 3], -f[at + 4], f[at + 5], f[at + 6]);
-  out.scale.set(f[at + 7], f[at + 8], f[at + 9]);
-}
-
-/** A pose in the three.js frame, as the description gives it (the app's shortcut scale). */
-export interface Pose {
-  position: Vector3;
-  quaternion: Quaternion;
-  scale: Vector3;
-}
-
-export function isUniform(s: Vector3): boolean {
-  const m = Math.max(Math.abs(s.x), Math.abs(s.y), Math.abs(s.z));
-  const tol = 1e-6 * m;
-  return Math.abs(s.x - s.y) <= tol && Math.abs(s.y - s.z) <= tol;
-}
-
-const tmpPos = new Vector3();
-const tmpScale = new Vector3();
-const tmpQuat = new Quaternion();
-const tmpInv = new Quaternion();
-const tmpLocal = new Matrix4();
-
-function safeDiv(a: number, b: number): number {
-  return b !== 0 ? a / b : 0;
-}
-
-/**
- * The world matrix of `child` (three.js frame). With no parent, or a parent whose matrix is its
- * own pose and whose scale is uniform, that is the child's pose as given; otherwise the child's
- * local pose is recovered the way the app derived the world one (the inverse of
- * p = P + Q·(S∘l), q = Q·r, s = S∘ls) and put under the parent's whole matrix.
- * Returns whether the result is the child's own pose (so its children may take the shortcut).
- */
-export function worldMatrix(
-  child: Pose,
-  parent: { pose: Pose; world: Matrix4; exact: boolean } | null,
-  out: Matrix4,
-): boolean {
-  if (!parent || (parent.exact && isUniform(parent.pose.scale))) {
-    out.compose(child.position, child.quaternion, child.scale);
-    return true;
-  }
-  const P = parent.pose;
-  tmpInv.copy(P.quaternion).invert();
-  tmpPos.copy(child.position).sub(P.position).applyQuaternion(tmpInv);
-  tmpPos.set(safeDiv(tmpPos.x, P.scale.x), safeDiv(tmpPos.y, P.scale.y), safeDiv(tmpPos.z, P.scale.z));
-  tmpQuat.copy(tmpInv).multiply(child.quaternion);
-  tmpScale.set(
-    safeDiv(child.scale.x, P.scale.x),
-    safeDiv(child.scale.y, P.scale.y),
-    safeDiv(child.scale.z, P.scale.z),
-  );
-  tmpLocal.compose(tmpPos, tmpQuat, tmpScale);
-  out.multiplyMatrices(parent.world, tmpLocal);
-  return false;
+/** The matrix of a pose laid out as 10 numbers from `at` (position, rotation, scale, in the
+ *  app's frame), written into `out` in the three.js frame. */
+export function poseMatrixAt(f: ArrayLike<number>, at: number, out: Matrix4): Matrix4 {
+  // Matrix4.compose of (x, y, -z), (-qx, -qy, qz, qw) and the scale, element by element.
+  const x = -f[at + 3], y = -f[at + 4], z = f[at + 5], w = f[at + 6];
+  const sx = f[at + 7], sy = f[at + 8], sz = f[at + 9];
+  const x2 = x + x, y2 = y + y, z2 = z + z;
+  const xx = x * x2, xy = x * y2, xz = x * z2, yy = y * y2, yz = y * z2, zz = z * z2;
+  const wx = w * x2, wy = w * y2, wz = w * z2;
+  const e = out.elements;
+  e[0] = (1 - (yy + zz)) * sx; e[1] = (xy + wz) * sx; e[2] = (xz - wy) * sx; e[3] = 0;
+  e[4] = (xy - wz) * sy; e[5] = (1 - (xx + zz)) * sy; e[6] = (yz + wx) * sy; e[7] = 0;
+  e[8] = (xz + wy) * sz; e[9] = (yz - wx) * sz; e[10] = (1 - (xx + yy)) * sz; e[11] = 0;
+  e[12] = f[at]; e[13] = f[at + 1]; e[14] = -f[at + 2]; e[15] = 1;
+  return out;
 }
 
 /** Mesh data in the three.js frame: z mirrored, and each triangle's winding reversed so that

@@ -19,6 +19,23 @@ import {
 export class Slot {
   pool: InstancePool | null = null;
   index = -1;
+
+  release(): void {
+    this.pool?.remove(this);
+  }
+}
+
+/** Grows or shrinks a list of slots to `n` (the dropped ones leave their pools). */
+export function resizeSlots(slots: Slot[], n: number): void {
+  while (slots.length > n) slots.pop()!.release();
+  while (slots.length < n) slots.push(new Slot());
+}
+
+/** Puts a slot's instance into `pool` (moving it there from any other) with its colour and alpha;
+ *  the caller writes its matrix. */
+export function takeSlot(pool: InstancePool, slot: Slot, color: Color, alpha: number): void {
+  if (slot.pool !== pool) pool.add(slot, null, color, alpha);
+  else pool.setColor(slot.index, color, alpha);
 }
 
 export interface PoolSpec {
@@ -54,7 +71,8 @@ export class InstancePool {
     return this.slots.length;
   }
 
-  add(slot: Slot, matrix: Matrix4, color: Color, alpha: number): void {
+  /** Adds an instance; with no matrix, the caller writes it next. */
+  add(slot: Slot, matrix: Matrix4 | null, color: Color, alpha: number): void {
     if (slot.pool) slot.pool.remove(slot);
     if (this.slots.length === this.capacity) this.grow();
     const i = this.slots.length;
@@ -63,7 +81,7 @@ export class InstancePool {
     slot.index = i;
     this.mesh.count = this.slots.length;
     this.mesh.visible = true;
-    this.setMatrix(i, matrix);
+    if (matrix) this.setMatrix(i, matrix);
     this.setColor(i, color, alpha);
   }
 
@@ -95,6 +113,23 @@ export class InstancePool {
 
   setMatrix(i: number, matrix: Matrix4): void {
     (this.mesh.instanceMatrix.array as Float32Array).set(matrix.elements, i * 16);
+    this.markDirty(i);
+  }
+
+  /** Writes `m` times a box of size (sx, sy, sz) at (tx, ty, tz) as instance i's matrix, with no
+   *  matrix product of its own. */
+  setBox(i: number, m: Matrix4, sx: number, sy: number, sz: number, tx = 0, ty = 0, tz = 0): void {
+    const a = this.mesh.instanceMatrix.array as Float32Array, e = m.elements, at = i * 16;
+    for (let r = 0; r < 3; r++) {
+      a[at + r] = e[r] * sx;
+      a[at + 4 + r] = e[4 + r] * sy;
+      a[at + 8 + r] = e[8 + r] * sz;
+      a[at + 12 + r] = e[12 + r] + e[r] * tx + e[4 + r] * ty + e[8 + r] * tz;
+    }
+    a[at + 3] = 0;
+    a[at + 7] = 0;
+    a[at + 11] = 0;
+    a[at + 15] = 1;
     this.markDirty(i);
   }
 

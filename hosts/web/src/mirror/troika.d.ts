@@ -1,9 +1,15 @@
 // The part of troika-three-text the mirror uses. The package ships no declarations its
 // package.json points to, so they are stated here.
 declare module 'troika-three-text' {
-  import type { BufferGeometry, Color, Material, Mesh } from 'three';
+  import type { BufferGeometry, Color, DataTexture, IUniform, Material, Mesh, Object3DEventMap, ShaderMaterial } from 'three';
 
-  export class Text extends Mesh<BufferGeometry, Material> {
+  /** A text starts and ends laying itself out (a batch: repacking its members). */
+  export interface TextEventMap extends Object3DEventMap {
+    syncstart: object;
+    synccomplete: object;
+  }
+
+  export class Text extends Mesh<BufferGeometry, Material, TextEventMap> {
     text: string;
     font: string | null;
     fontSize: number;
@@ -21,12 +27,27 @@ declare module 'troika-three-text' {
     depthOffset: number;
     sync(callback?: () => void): void;
     dispose(): void;
+    /** Fills the text uniforms of `material` for a draw of this text (troika's internals). */
+    _prepareForRender(material: BatchMaterial): void;
+  }
+
+  /** The derived material a batch draws with (troika's internals). */
+  export interface BatchMaterial extends ShaderMaterial {
+    isTextOutlineMaterial?: boolean;
+    uniforms: Record<string, IUniform>;
+    setMatrixTexture(texture: DataTexture): void;
   }
 
   /** Members (Text objects added to it) drawn in one call; their own materials are ignored. */
   export class BatchedText extends Text {
     addText(text: Text): void;
     removeText(text: Text): void;
+    /** Recomputes the bounds of all members (troika's internals). */
+    updateBounds(): void;
+    /** The members and where each was packed last (troika's internals). */
+    protected _members: Map<Text, { index: number; glyphCount: number; dirty: boolean }>;
+    /** The data textures of the members, the main one and the outline's (troika's internals). */
+    protected _dataTextures: { main?: DataTexture; outline?: DataTexture };
   }
 
   export function configureTextBuilder(config: {

@@ -1,6 +1,9 @@
 // The app's object descriptions and the per-frame change set, as the WebAssembly boundary gives
 // them (the same shape as the simulator's dumps). Every pose and every line point is in the
-// app's own frame: world space, left-handed, y up, +z forward.
+// app's own frame: left-handed, y up, +z forward; a description's pose and its line points in
+// world space, the pose block's poses (pose_block.ts) local to the object's parent.
+
+import type { PoseBlock } from './pose_block.js';
 
 /** An object's key: [slot, generation]. A slot is reused with a new generation. */
 export type ObjectId = [number, number];
@@ -44,7 +47,7 @@ export interface LabelDesc {
   text: string;
   /** World metres (before the object's scale). */
   fontSize: number;
-  alignment: TextAlignment | string;
+  alignment: TextAlignment;
   color: Rgba;
 }
 
@@ -56,11 +59,13 @@ export interface LineDesc {
 }
 
 /**
- * A radially filled image in the object's local x–y plane: seen looking along the object's +z
- * (x right, y up), the part `fill` of a full turn starting `fillOrigin` degrees clockwise from
- * the top and running clockwise when `fillClockwise`.
+ * An image in the object's local x–y plane: seen looking along the object's +z (x right, y up),
+ * a radial one is the ellipse inscribed in its size of which it shows the part `fill` of a full
+ * turn starting `fillOrigin` degrees clockwise from the top and running clockwise when
+ * `fillClockwise`; one that is not radial is its whole rectangle.
  */
 export interface ImageDesc {
+  radial: boolean;
   fill: number;
   fillOrigin: number;
   fillClockwise: boolean;
@@ -86,6 +91,14 @@ export interface ButtonDesc {
   clicks: number;
 }
 
+/** A flat rectangle a control draws just in front of its face to show its state, centred `at`
+ *  (metres from the control's centre, in its plane). */
+export interface ControlMarkDesc {
+  at: Vec2;
+  size: Vec2;
+  color: Rgba;
+}
+
 export interface SliderDesc {
   size: Vec2;
   interactable: boolean;
@@ -93,12 +106,16 @@ export interface SliderDesc {
   min: number;
   max: number;
   wholeNumbers: boolean;
+  /** Its fill and its handle. */
+  marks: ControlMarkDesc[];
 }
 
 export interface ToggleDesc {
   size: Vec2;
   interactable: boolean;
   isOn: boolean;
+  /** Its knob. */
+  marks: ControlMarkDesc[];
 }
 
 export interface ColorPickerDesc {
@@ -123,6 +140,7 @@ export interface Description {
   activeInHierarchy: boolean;
   /** The product of the enclosing groups' alpha; multiplies every alpha. 0: nothing drawn. */
   opacity: number;
+  /** World space, as the dumps show it; the mirror takes poses from the pose block. */
   position: Vec3;
   rotation: Quat;
   /** The per-axis product of the scales down the hierarchy. */
@@ -139,39 +157,20 @@ export interface Description {
   toggle?: ToggleDesc;
   colorPicker?: ColorPickerDesc;
   ray?: RayDesc;
-  /** The shell's business (passthrough layer, sound); the mirror ignores them. */
+  /** The passthrough layer's style and an audio player's state (the shell's outlets). */
   passthrough?: unknown;
   audio?: unknown;
 }
 
-export interface Moved {
-  id: ObjectId;
-  position: Vec3;
-  rotation: Quat;
-  scale: Vec3;
-}
-
 /**
  * What changed since the last frame. The first set lists every object as created; `changed`
- * carries an object's whole new description, `moved` only its new pose. Moving or hiding a
- * parent records its whole subtree.
+ * carries an object's whole new description. The poses of every created, changed or moved object
+ * come in `poses`, a view into the app's memory valid during `apply` only; a moved object's
+ * subtree moves with it.
  */
 export interface ChangeSet {
   created: Description[];
   changed: Description[];
-  moved: Moved[];
   destroyed: ObjectId[];
-  /** More moves, as the app hands them over in bulk (read during `apply` only). */
-  movedBlock?: MovedBlock;
+  poses?: PoseBlock;
 }
-
-/**
- * Moves as a block: `count` entries of 12 numbers each, the id in `ids` (slot, generation at
- * entry × 12 and + 1) and the pose in `floats` (position at + 2, rotation at + 5, scale at + 9).
- */
-export interface MovedBlock {
-  count: number;
-  floats: Float32Array;
-  ids: Uint32Array;
-}
-export const MOVED_STRIDE = 12;

@@ -74,7 +74,7 @@ function labels(page, pattern) {
     const re = new RegExp(src);
     const h = window.handspan;
     return h.dump('').objects.filter((o) => re.test(o.path) && o.label).map((o) => {
-      const l = h.shell.mirror.lookup(o.id)?.label;
+      const l = h.shell.mirror.lookup(o.id)?.visuals.get('label');
       return { path: o.path, text: o.label.text, drawn: l?.text?.text ?? null, opacity: l?.text?.fillOpacity ?? 0, batched: Boolean(l?.batch) };
     });
   }, pattern);

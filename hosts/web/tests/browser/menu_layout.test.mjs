@@ -42,7 +42,11 @@ function menuCorners(page) {
     const out = [];
     for (const path of ['HandMenu/Canvas', 'HandMenu/Canvas/Music']) {
       const o = objects.find((x) => x.path === path);
-      const world = h.shell.mirror.lookup(o.id).world;
+      // The mirror's entry stands in its space, whose group stands in the world.
+      const entry = h.shell.mirror.lookup(o.id);
+      const group = entry.space.group;
+      group.updateWorldMatrix(true, false);
+      const world = group.matrixWorld.clone().multiply(entry.matrix);
       const [w, ht] = o.panel.size;
       for (const [x, y] of [[-w / 2, -ht / 2], [w / 2, -ht / 2], [-w / 2, ht / 2], [w / 2, ht / 2]]) {
         for (const [eye, cam] of h.shell.renderer.xr.getCamera().cameras.entries()) {

@@ -1,0 +1,51 @@
+// A renderer's unit shape (cube, sphere, cylinder) as one instance of a pool of its space.
+
+import { Color } from 'three';
+import type { Entry } from './entry.js';
+import { alphaOf, layerOrder, OPAQUE_ALPHA, setColor } from './look.js';
+import { CYLINDER_LENGTH, type UnitShape } from './materials.js';
+import { Slot, takeSlot } from './pool.js';
+import type { Visual } from './visual.js';
+
+export class ShapeVisual implements Visual {
+  readonly slot = new Slot();
+  /** The box the unit shape fills in its object's frame: its size and its offset along z. */
+  private sx = 1;
+  private sy = 1;
+  private sz = 1;
+  private tz = 0;
+  private readonly color = new Color();
+
+  update(e: Entry): void {
+    const r = e.desc.renderer;
+    const alpha = r ? alphaOf(r.color, e.desc.opacity) : 0;
+    if (!r || !e.shown || !r.visible || r.shape === 'mesh' || !(alpha > 0)) {
+      this.slot.release();
+      return;
+    }
+    const panel = e.layer >= 0;
+    const pool = e.space!.pools.get({
+      shape: r.shape as UnitShape,
+      doubleSided: r.doubleSided,
+      lit: !panel,
+      transparent: alpha < OPAQUE_ALPHA,
+      renderOrder: layerOrder(e.layer),
+    });
+    this.sx = r.size[0];
+    this.sy = r.size[1] * (r.shape === 'cylinder' ? CYLINDER_LENGTH : 1);
+    this.sz = r.size[2];
+    // A panel background is a slab just behind its object's plane (three.js local -z is the far
+    // side from the reader), its face at the object's layer.
+    this.tz = panel ? e.layerZ - this.sz / 2 : 0;
+    takeSlot(pool, this.slot, setColor(r.color, this.color), alpha);
+    this.place(e);
+  }
+
+  place(e: Entry): void {
+    this.slot.pool?.setBox(this.slot.index, e.matrix, this.sx, this.sy, this.sz, 0, 0, this.tz);
+  }
+
+  dispose(): void {
+    this.slot.release();
+  }
+}
