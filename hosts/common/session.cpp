@@ -360,7 +360,7 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
 DeviceFacts Device(const json& v) {
   const std::string path = "device";
   CheckObject(v, path);
-  CheckKeys(v, path, {"network", "handedness", "developmentBuild", "battery", "name",
+  CheckKeys(v, path, {"network", "handedness", "developmentBuild", "battery", "hasBattery", "name",
                       "decimalSeparator", "rayOffset"});
   DeviceFacts d;
   if (auto it = v.find("network"); it != v.end()) {
@@ -377,8 +377,16 @@ DeviceFacts Device(const json& v) {
     double b = Number(*it, Member(path, "battery"));
     if (b < 0 || b > 1) Fail(Member(path, "battery"), "must be between 0 and 1");
     d.battery = static_cast<float>(b);
+    d.statesBattery = true;
   }
-  if (auto it = v.find("name"); it != v.end()) d.name = Text(*it, Member(path, "name"));
+  if (auto it = v.find("hasBattery"); it != v.end()) {
+    d.hasBattery = Boolean(*it, Member(path, "hasBattery"));
+    d.statesBattery = true;
+  }
+  if (auto it = v.find("name"); it != v.end()) {
+    d.name = Text(*it, Member(path, "name"));
+    d.statesName = true;
+  }
   if (auto it = v.find("decimalSeparator"); it != v.end()) {
     const std::string& s = Text(*it, Member(path, "decimalSeparator"));
     // Characters are counted as UTF-8 sequences: every byte but the continuation bytes.

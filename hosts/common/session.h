@@ -34,7 +34,12 @@ struct DeviceFacts {
   Handedness handedness = Handedness::Right;  // the dominant hand set on the device
   bool developmentBuild = false;
   float battery = 1.0f;  // 0..1
+  bool hasBattery = true;  // "hasBattery": false, a device without one
   std::string name = "Handspan Simulator";
+  // Whether the script states the name, and the battery (its level or whether there is one):
+  // what it leaves unstated stays the host's own (the simulator's are the values above).
+  bool statesName = false;
+  bool statesBattery = false;
   std::string decimalSeparator = ".";  // one character (UTF-8)
   // Where each controller (left, right) points from in its own frame, as a headset reports a
   // pointing pose apart from the grip: "rayOffset": {"right": {"euler": [0, 45, 0]}}. Unstated,

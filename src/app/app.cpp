@@ -31,6 +31,7 @@
 #include "ui/hand_tracking.h"
 #include "ui/measurement_options.h"
 #include "ui/measurements_page.h"
+#include "ui/menu_marks.h"
 #include "ui/menu_script.h"
 #include "ui/room_planes_view.h"
 #include "ui/surface_tips_switch.h"
@@ -306,9 +307,12 @@ void WireMenu(MenuScript& m, const HandMenuParts& p, const Rig& r, App& app,
               PassthroughLayer* layer, OneDimension* one, TwoDimension* two, AngleMeasure* angle) {
   m.canvasGroup = p.canvasGroup;
   m.canvasGroupHideEverything = p.hideEverything;
-  // The canvas rides 12 cm ahead of the hand; the menu turns it upright for that hand.
+  // The canvas rides 12 cm ahead of the hand; the menu turns it upright for that hand and lifts
+  // it so that the whole menu stands above the hand, 3 cm clear of it: held at the resting
+  // height, the menu is then within the view.
   m.canvas = p.canvas;
   p.canvas->SetLocalPosition({0, 0, 0.12f});
+  m.canvasLift = p.menuBottom + 0.03f;
   m.animationCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);
   m.batteryText = p.batteryText;
   m.length = one;
@@ -560,10 +564,16 @@ Menu BuildMenu(Engine& e, App& app, const CameraRig& c, const Tools& t,
   ms->leftController = app.leftController;
   ms->rightController = app.rightController;
   app.menu = ms;
+  auto* marks = parts.root->AddComponent<MenuMarks>();
+  marks->menu = ms;
+  marks->plain = widgets::kControlColor;
+  for (const auto& b : parts.modeButtons) marks->marks.push_back({b.background, b.mode, false});
+  for (const auto& b : parts.handButtons) marks->marks.push_back({b.background, "", b.right});
   const RoomControls room = BuildRoomControls(e, parts);
   app.surfaceTips = room.surfaceTips;
   app.roomPlanes = room.planes;
   const MeasurementControls listed = BuildMeasurementControls(e, parts, &measurements->object());
+  for (const auto& s : parts.switchTexts) marks->switches.push_back({s.text, s.option});
   listed.list->measurements = measurements;
   app.measurementsPage = listed.list;
   app.measurementOptions = listed.options;

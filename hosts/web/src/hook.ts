@@ -5,6 +5,7 @@ import type { Shell } from './main';
 import { testCalls } from './app_test';
 import { playSession, type PlayReport } from './play';
 import type { Desk } from './xr/desk';
+import { textBounds, type TextBounds } from './text_bounds';
 
 export interface HandspanHook {
   dump(label?: string): unknown;
@@ -14,6 +15,8 @@ export interface HandspanHook {
   call(name: string, args?: unknown[]): string;
   /** The room the app has, in the simulator's room form ({"planes", "meshes"}). */
   room(): unknown;
+  /** Where the mirror laid out every text shown on a panel, in the box it must fit. */
+  textBounds(): TextBounds[];
   stats: Shell['stats'];
   shell: Shell;
   /** The mouse and keyboard mapping (it stands aside while a script plays). */
@@ -49,6 +52,7 @@ export function installHook(shell: Shell, desk: Desk | null = null): void {
     play: (session) => (desk ? desk.aside(() => playSession(shell, session)) : playSession(shell, session)),
     call: (name, args = []) => calls.call(name, args),
     room: () => shell.room.contents(),
+    textBounds: () => textBounds(shell.mirror, (calls.dump('') as { objects: Parameters<typeof textBounds>[1] }).objects),
     stats: shell.stats,
     shell,
     desk,
