@@ -1,6 +1,8 @@
 // WebXR input to the app's input block: the viewer pose for the head; per hand the grip pose
 // for the controller, the target-ray pose (relative to the grip) for its ray, and the buttons of
-// the standard gamepad mapping; tracked hands' wrists when the session reports hand input.
+// the standard gamepad mapping; tracked hands' wrists when the session reports hand input. A
+// tracked hand's pinch (its select, button 0 of its gamepad) is that side's trigger, as a
+// headset's runtime reports it, so the tools measure with hands as with controllers.
 import { Quaternion, Vector3 } from 'three';
 import { Button, HandspanApp, mirrorZ, type Hand, type Pose } from './app_module';
 
@@ -11,6 +13,9 @@ const BUTTONS: [index: number, mask: number][] = [
   [4, Button.one],      // lower face button (A / X)
   [5, Button.two],      // upper face button (B / Y)
 ];
+
+// A tracked hand has only its pinch.
+const HAND_BUTTONS: [index: number, mask: number][] = [[0, Button.trigger]];
 
 const IDENTITY: Pose = { position: [0, 0, 0], rotation: [0, 0, 0, 1] };
 
@@ -41,29 +46,30 @@ export class XRInput {
     for (const source of frame.session.inputSources) {
       const hand = source.handedness;
       if (hand !== 'left' && hand !== 'right') continue;
+      // A tracked hand stands where its controller would: its wrist, with its ray from there.
+      let wristPose: Pose | null = null;
       if (source.hand) {
         hands = true;
         const wrist = source.hand.get('wrist');
         const joint = wrist && frame.getJointPose ? frame.getJointPose(wrist, space) : undefined;
-        if (joint) app.setHand(hand, mirrorZ(poseOf(joint.transform)));
+        if (joint) app.setHand(hand, mirrorZ(wristPose = poseOf(joint.transform)));
       }
-      if (source.hand) continue;  // a tracked hand is not a controller
       seen[hand] = true;
-      const grip = source.gripSpace ? frame.getPose(source.gripSpace, space) : undefined;
+      const grip = !source.hand && source.gripSpace ? frame.getPose(source.gripSpace, space) : undefined;
       const ray = frame.getPose(source.targetRaySpace, space);
-      const gripPose = grip ? poseOf(grip.transform) : ray ? poseOf(ray.transform) : null;
+      const gripPose = wristPose ?? (grip ? poseOf(grip.transform) : ray ? poseOf(ray.transform) : null);
       let held = 0;
       const pad = source.gamepad;
-      if (pad) for (const [i, mask] of BUTTONS) if (pad.buttons[i]?.pressed) held |= mask;
+      if (pad) for (const [i, mask] of source.hand ? HAND_BUTTONS : BUTTONS) if (pad.buttons[i]?.pressed) held |= mask;
       const down = held & ~this.held[hand];
       this.held[hand] = held;
       if (!gripPose) continue;
-      const rayOffset = ray && grip ? relative(gripPose, poseOf(ray.transform)) : IDENTITY;
+      const rayOffset = ray && (grip || wristPose) ? relative(gripPose, poseOf(ray.transform)) : IDENTITY;
       const last = { grip: mirrorZ(gripPose), rayOffset: mirrorZ(rayOffset) };
       this.last[hand] = last;
       app.setController(hand, { ...last, down, held });
     }
-    // A controller that went away (put down, or hands tracked instead) holds nothing.
+    // A controller that went away (put down, or its hand no longer tracked) holds nothing.
     for (const hand of ['left', 'right'] as Hand[]) {
       const last = this.last[hand];
       if (seen[hand] || !this.held[hand]) continue;

@@ -12,7 +12,8 @@
 //   included) and the grip are children of it, their offsets taken from the hand pose ('default'
 //   relaxed, 'pinch', 'point'), blended towards 'pinch' by the pinch value and mirrored for the
 //   right hand. A wrist pose is set the same way: target ray = wrist × wrist offset⁻¹, using the
-//   wrist offset of the current hand shape (a later change of pinch moves the wrist with it).
+//   wrist offset of the current hand shape (a later change of pinch moves the wrist with it;
+//   `setPinch` reshapes the joints at once, so a wrist placed after it lands as asked).
 // - `device.primaryInputMode = 'hand' | 'controller'` switches between tracked hands and
 //   controllers; hands reach the page only when the session enabled 'hand-tracking'. The switch
 //   shows in the next frame's input sources (an 'inputsourceschange' event).
@@ -156,7 +157,10 @@ export function emulatedControls(device: XRDevice): EmulatedControls {
     },
     setPinch(hand, value) {
       take();
-      trackedHand(hand).setPinchValueImmediate(Math.min(1, Math.max(0, Number.isFinite(value) ? value : 0)));
+      const h = trackedHand(hand);
+      h.setPinchValueImmediate(Math.min(1, Math.max(0, Number.isFinite(value) ? value : 0)));
+      // The joints take the new shape at once too, so that a wrist placed next lands as asked.
+      h.updateHandPose();
       changed();
     },
     setControllerRayAndGrip(hand, ray, grip) {

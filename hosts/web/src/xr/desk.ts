@@ -250,8 +250,13 @@ export function installDesk(shell: DeskShell, device: XRDevice, overlayParent: H
   function setDevice(b: ButtonState, down: boolean): void {
     b.down = down;
     if (!controls) return;
-    if (b.button === 'pinch') controls.setPinch(b.hand, down ? 1 : 0);
-    else controls.setButton(b.hand, b.button, down ? 1 : 0);
+    if (b.button === 'pinch') {
+      controls.setPinch(b.hand, down ? 1 : 0);
+      // The pinch changes the hand's shape, which moves its wrist: put the wrist back at once, so
+      // that the tip the app reads with the pinch stands where the cursor points.
+      const at = b.hand === dominant() ? written.pointer : written.menu;
+      if (at) controls.setHandPose(b.hand, at.position, at.quaternion);
+    } else controls.setButton(b.hand, b.button, down ? 1 : 0);
   }
   const hold = (which: Logical, source: string) => {
     const b = buttons[which];

@@ -43,11 +43,20 @@ async function click(at, button = 'left') {
   await frames(p.page, 2);
 }
 
-// Where the window shows a point, checked against where the cursor was (a pixel or two).
-async function assertUnderCursor(position, cursor, what) {
+// Where the window shows a point, checked against where the cursor was (a pixel or two, and as
+// far again as `slack` metres about the point look from the eye).
+async function assertUnderCursor(position, cursor, what, slack = 0) {
   const at = await screenPoint(position);
-  assert.ok(at && Math.hypot(at[0] - cursor[0], at[1] - cursor[1]) < 2, `${what} shows at ${at}, the cursor was at ${cursor}`);
+  let allowed = 2;
+  for (let axis = 0; axis < 3 && slack > 0; ++axis) {
+    const moved = await screenPoint(position.map((v, i) => (i === axis ? v + slack : v)));
+    if (moved) allowed = Math.max(allowed, 2 + Math.hypot(moved[0] - at[0], moved[1] - at[1]));
+  }
+  assert.ok(at && Math.hypot(at[0] - cursor[0], at[1] - cursor[1]) < allowed, `${what} shows at ${at}, the cursor was at ${cursor} (${allowed.toFixed(1)} px allowed)`);
 }
+
+// A tip on the room is taken by a corner, an edge or a plane line this near the cursor's point.
+const SURFACE_SNAP = 0.02;
 
 describe('mouse and keyboard on the emulated headset', () => {
   test('the page says what to do first, and the keys are listed', async () => {
@@ -167,7 +176,7 @@ describe('mouse and keyboard on the emulated headset', () => {
     await click(at);
     const markers = await outlineMarkers();
     assert.equal(markers.length, 1, 'the click started an outline');
-    await assertUnderCursor(markers[0].position, at, 'the first point on the room');
+    await assertUnderCursor(markers[0].position, at, 'the first point on the room', SURFACE_SNAP);
     const { depth } = await deskState();
     assert.ok(Math.abs(norm(sub(markers[0].position, await eye())) - depth) > 0.1, 'the point stands at the wheel\'s depth, not on the room');
     await p.page.keyboard.press('Backspace');
@@ -176,14 +185,23 @@ describe('mouse and keyboard on the emulated headset', () => {
     assert.equal(await p.page.evaluate(() => window.handspan.call('Settings.SetTipsOnSurfaces', [0])), '');
   });
 
-  test('H switches to tracked hands, with which the menu shows, and back to controllers', async () => {
+  test('H switches to tracked hands, with which the menu shows and a pinch measures, and back to controllers', async () => {
     const shown = (path) => p.page.waitForFunction((at) => window.handspan.dump('').objects.find((o) => o.path === at)?.opacity > 0.99, path, { timeout: 20000 });
     await p.page.keyboard.press('h');
     await p.page.waitForFunction(() => [...window.handspan.shell.renderer.xr.getSession().inputSources].every((s) => s.hand), null, { timeout: 20000 });
     await shown('HandMenu/Canvas');
+    // The click is the dominant hand's pinch: it starts an outline where the cursor points.
+    const at = [1000, 250];
+    await click(at);
+    const markers = await outlineMarkers();
+    assert.equal(markers.length, 1, 'the pinch started an outline');
+    await assertUnderCursor(markers[0].position, at, 'the pinched point');
     await p.page.keyboard.press('h');
     await p.page.waitForFunction(() => [...window.handspan.shell.renderer.xr.getSession().inputSources].every((s) => !s.hand), null, { timeout: 20000 });
     assert.equal((await deskState()).hands, false);
+    await p.page.keyboard.press('x');
+    await frames(p.page, 3);
+    assert.deepEqual(await outlineMarkers(), [], 'the cancel on the controller removed the outline');
   });
 
   test('a script played after the mouse was used drives the devices as written, the mouse moving meanwhile', async () => {
