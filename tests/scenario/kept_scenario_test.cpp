@@ -3,19 +3,16 @@
 // against lengths and areas computed here, and the exported CSV read back with Python's csv
 // module as the final dump lists the measurements.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/session.h"
-#include "sim/runner.h"
+#include "scenario/scenario_support.h"
 
 namespace hs {
 namespace {
@@ -74,65 +71,20 @@ json Prefs(std::initializer_list<std::pair<const char*, json>> values) {
   return prefs;
 }
 
-class KeptScenario : public ::testing::Test {
+class KeptScenario : public ScratchTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("hs-kept-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  struct Run {
-    int status = -1;
-    std::string out, err;
-    json report;
-    const json& Dump(const std::string& label) const {
-      for (const auto& d : report["dumps"])
-        if (d["label"] == label) return d;
-      static const json none;
-      ADD_FAILURE() << "no dump " << label;
-      return none;
-    }
-  };
-
   // Runs a script (prefs may be null) on the test's store file, writing into `out`.
-  Run Sim(const json& prefs, const Events& events, const std::string& out = "out") {
+  SimRun Sim(const json& prefs, const Events& events, const std::string& out = "out") const {
     json script = {{"events", events.list}};
     if (!prefs.is_null()) script["prefs"] = prefs;
-    SessionError error;
-    std::optional<Session> session = ParseSession(script, dir_.string(), nullptr, &error);
-    Run r;
-    if (!session) {
-      ADD_FAILURE() << error.Message();
-      return r;
-    }
-    std::ostringstream said, problems;
     RunOptions options;
     options.storePath = Store();
     options.outDir = (dir_ / out).string();
-    options.out = &said;
-    options.err = &problems;
-    r.status = RunSession(*session, options);
-    r.out = said.str();
-    r.err = problems.str();
-    std::ifstream report(dir_ / out / "report.json");
-    if (report) r.report = json::parse(report);
-    return r;
+    return Play(script, dir_.string(), options);
   }
 
   std::string Store() const { return (dir_ / "prefs.json").string(); }
   std::string Kept() const { return Store() + ".measurements"; }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
 };
 
 // The measurements a dump shows, without what a rebuild need not repeat (nothing).
@@ -157,7 +109,7 @@ TEST_F(KeptScenario, EveryKindStaysAcrossRunsAndClearedOnesGo) {
       .Pose(1, 0.3, 0).Press("right.trigger").Pose(0, 0.3, 0).Press("right.trigger")
       .Pose(0, 0.3, -1).Press("right.trigger")
       .Dump("measured");
-  const Run one = Sim(Prefs({{"keepMeasurements", 1}}), first);
+  const SimRun one = Sim(Prefs({{"keepMeasurements", 1}}), first);
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(Kinds(one.Dump("measured")),
             (std::vector<std::string>{"Angle 2", "New Area Measurement 1", "Chain 1", "Tape 2"}));
@@ -166,14 +118,14 @@ TEST_F(KeptScenario, EveryKindStaysAcrossRunsAndClearedOnesGo) {
   // The next run, on the same store: everything as it was, nothing measured anew.
   Events second;
   second.Dump("restored").Call("TwoDimension.ClearAreas").Dump("cleared");
-  const Run two = Sim(nullptr, second);
+  const SimRun two = Sim(nullptr, second);
   ASSERT_EQ(two.status, 0) << two.err;
   EXPECT_EQ(Measured(two.Dump("restored")), Measured(one.Dump("measured")));
   EXPECT_NE(two.out.find("0 tape(s) fixed"), std::string::npos) << "no event for the rebuilt ones";
   EXPECT_NE(two.out.find("  chain finished: 2 m"), std::string::npos) << two.out;
 
   // And the one after: the areas cleared there are gone for good.
-  const Run three = Sim(nullptr, Events().Dump("again"));
+  const SimRun three = Sim(nullptr, Events().Dump("again"));
   ASSERT_EQ(three.status, 0) << three.err;
   EXPECT_EQ(Measured(three.Dump("again")), Measured(two.Dump("cleared")));
   EXPECT_EQ(Kinds(three.Dump("again")), (std::vector<std::string>{"Angle 2", "Chain 1", "Tape 2"}));
@@ -184,8 +136,8 @@ TEST_F(KeptScenario, ADamagedFileIsKeptAsideAndTheRunStartsWithoutIt) {
     SCOPED_TRACE(damaged);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    std::ofstream(Kept(), std::ios::binary) << damaged;
-    const Run r = Sim(Prefs({{"keepMeasurements", 1}}), Events().Dump("start").Tape({0, 1, 0}, {1, 1, 0}));
+    WriteFile(Kept(), damaged);
+    const SimRun r = Sim(Prefs({{"keepMeasurements", 1}}), Events().Dump("start").Tape({0, 1, 0}, {1, 1, 0}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("the measurements file " + Kept() + " could not be read"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the run starts without the kept measurements"), std::string::npos) << r.err;
@@ -199,7 +151,7 @@ TEST_F(KeptScenario, ADamagedFileIsKeptAsideAndTheRunStartsWithoutIt) {
 }
 
 TEST_F(KeptScenario, WithoutTheOptionNoFileIsMade) {
-  const Run r = Sim(Prefs({}), Events().Tape({0, 1, 0}, {1, 1, 0}));
+  const SimRun r = Sim(Prefs({}), Events().Tape({0, 1, 0}, {1, 1, 0}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(Kept()));
   EXPECT_TRUE(fs::exists(dir_ / "out" / "measurements.csv")) << "the export is written anyway";
@@ -241,7 +193,7 @@ TEST_F(KeptScenario, ImperialLabelsReadTheLengthsAndAreasComputedHere) {
         .Pose(x + w, 0, d).Press("right.grip").Pose(x, 0, d).Press("right.grip").Press("right.trigger");
   }
   ev.Dump("imperial");
-  const Run r = Sim(Prefs({{"unitSystem", "imperial"}}), ev);
+  const SimRun r = Sim(Prefs({{"unitSystem", "imperial"}}), ev);
   ASSERT_EQ(r.status, 0) << r.err;
   const json& m = r.Dump("imperial")["measurements"];
   ASSERT_EQ(m["tapes"].size(), lengths.size());
@@ -281,7 +233,7 @@ json ReadCsv(const fs::path& file) {
 TEST_F(KeptScenario, TheCsvReadsBackAsTheDumpListsTheMeasurements) {
   Events ev;
   ev.EveryKind(1.25).Call("MeasurementsPage.Export");
-  const Run r = Sim(Prefs({}), ev);
+  const SimRun r = Sim(Prefs({}), ev);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const json rows = ReadCsv(dir_ / "out" / "measurements.csv");

@@ -5,30 +5,24 @@
 // room file's planes; the simulator's room serves only to choose where to aim (where no
 // furniture stands in the way).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/room_json.h"
-#include "common/session.h"
 #include "common/strict_json.h"
-#include "sim/runner.h"
+#include "scenario/scenario_support.h"
 
 namespace hs {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 // --- geometry in double precision, from the file's numbers ---
@@ -131,7 +125,7 @@ struct Script {
 
 // What one room's run measured, with what the planes say it should.
 struct Measured {
-  json final;  // the final dump
+  json dump;  // the dump the run ends with ("room")
   json surfaces;  // the room file's surfaces as a dump lists them
   D3 wallA, wallB;  // where the tape from wall to wall should start and end
   D3 floor, ceiling;
@@ -152,11 +146,7 @@ class RoomScenario : public ::testing::TestWithParam<const char*> {
     auto it = done.find(name);
     if (it != done.end()) return it->second;
     Measured& m = done[name];
-    const std::string dataDir = HANDSPAN_TEST_DATA;
-    std::ifstream in(dataDir + "/" + File(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    const json file = json::parse(text.str());
+    const json file = json::parse(Slurp(DataFile(File(name))));
     std::string field, reason;
     std::optional<RoomContents> contents = ParseRoom(file, &field, &reason);
     if (!contents) {
@@ -325,23 +315,13 @@ class RoomScenario : public ::testing::TestWithParam<const char*> {
                          {"prefs", {{"tutorialComplete", {{"type", "int"}, {"value", 1}}},
                                     {"tipsOnSurfaces", {{"type", "int"}, {"value", 1}}}}},
                          {"events", s.events}};
-    SessionError err;
-    std::optional<Session> session = ParseSession(script, dataDir, nullptr, &err);
-    if (!session) {
-      ADD_FAILURE() << err.Message();
-      return m;
-    }
-    const fs::path out = fs::temp_directory_path() / ("hs-room-" + std::to_string(::getpid()) + "-" + name);
-    std::ostringstream said, problems;
+    const ScratchDir out(std::string("room-") + name);
     RunOptions options;
-    options.outDir = out.string();
-    options.out = &said;
-    options.err = &problems;
-    EXPECT_EQ(RunSession(*session, options), 0) << problems.str();
-    EXPECT_EQ(problems.str(), "");
-    std::ifstream report(out / "report.json");
-    m.final = json::parse(report);
-    fs::remove_all(out);
+    options.outDir = out.path().string();
+    const SimRun r = Play(script, HANDSPAN_TEST_DATA, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    m.dump = r.Dump("room");
     return m;
   }
 
@@ -353,8 +333,8 @@ class RoomScenario : public ::testing::TestWithParam<const char*> {
 TEST_P(RoomScenario, ATapeFromWallToOppositeWallReadsTheDistanceBetweenThem) {
   const Measured& m = Run(GetParam());
   SCOPED_TRACE(m.note);
-  EXPECT_EQ(m.final["dumps"][0]["room"], m.surfaces);  // the dump lists the room's surfaces
-  const json& tapes = m.final["dumps"][0]["measurements"]["tapes"];
+  EXPECT_EQ(m.dump["room"], m.surfaces);  // the dump lists the room's surfaces
+  const json& tapes = m.dump["measurements"]["tapes"];
   ASSERT_EQ(tapes.size(), 2u);
   EXPECT_LT(Apart(tapes[0]["start"], m.wallA), 1e-4);
   EXPECT_LT(Apart(tapes[0]["end"], m.wallB), 1e-4);
@@ -365,7 +345,7 @@ TEST_P(RoomScenario, ATapeFromWallToOppositeWallReadsTheDistanceBetweenThem) {
 
 TEST_P(RoomScenario, ATapeFromFloorToCeilingReadsTheRoomsHeight) {
   const Measured& m = Run(GetParam());
-  const json& tapes = m.final["dumps"][0]["measurements"]["tapes"];
+  const json& tapes = m.dump["measurements"]["tapes"];
   ASSERT_EQ(tapes.size(), 2u);
   EXPECT_LT(Apart(tapes[1]["start"], m.floor), 1e-4);
   EXPECT_LT(Apart(tapes[1]["end"], m.ceiling), 1e-4);
@@ -374,7 +354,7 @@ TEST_P(RoomScenario, ATapeFromFloorToCeilingReadsTheRoomsHeight) {
 
 TEST_P(RoomScenario, AnAreaOutlinedAtTheFloorsCornersReadsTheFloorsArea) {
   const Measured& m = Run(GetParam());
-  const json& areas = m.final["dumps"][0]["measurements"]["areas"];
+  const json& areas = m.dump["measurements"]["areas"];
   ASSERT_EQ(areas.size(), 1u);
   const json& points = areas[0]["points"];
   ASSERT_EQ(points.size(), m.floorCorners.size());
@@ -385,7 +365,7 @@ TEST_P(RoomScenario, AnAreaOutlinedAtTheFloorsCornersReadsTheFloorsArea) {
 TEST_P(RoomScenario, AnAngleAtACornerOfTwoWallsReadsTheAngleBetweenThem) {
   const Measured& m = Run(GetParam());
   SCOPED_TRACE(m.note);
-  const json& angles = m.final["dumps"][0]["measurements"]["angles"];
+  const json& angles = m.dump["measurements"]["angles"];
   ASSERT_EQ(angles.size(), 1u);
   EXPECT_EQ(angles[0]["state"], "fixed");
   const json& points = angles[0]["points"];

@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,76 +20,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "scenario/scenario_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using hs::DataFile;
+using hs::RunSimulator;
+using hs::ScratchTest;
+using hs::SimRun;
+using hs::Slurp;
 using nlohmann::json;
 
-struct SimRun {
-  int status = -1;
-  std::string out, err;
-  json report;
-};
-
-class SimScenario : public ::testing::Test {
+class SimScenario : public ScratchTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("hs-scenario-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-
   // Runs `handspan-sim ARGS --out DIR`, with its output captured.
-  SimRun Sim(const std::string& args) {
-    fs::path out = dir_ / "out";
-    fs::remove_all(out);
-    std::string cmd = std::string(HANDSPAN_SIM_PATH) + " " + args + " --out " + out.string() +
-                      " >" + (dir_ / "stdout").string() + " 2>" + (dir_ / "stderr").string();
-    SimRun r;
-    int rc = std::system(cmd.c_str());
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = Slurp(dir_ / "stdout");
-    r.err = Slurp(dir_ / "stderr");
-    if (fs::exists(out / "report.json")) r.report = json::parse(Slurp(out / "report.json"));
-    return r;
-  }
-
-  // Writes a script into the test's directory; its path.
-  std::string Script(const std::string& name, const std::string& text) {
-    fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-
-  static std::string Data(const std::string& name) {
-    return std::string(HANDSPAN_TEST_DATA) + "/" + name;
-  }
-
-  static const json& DumpNamed(const SimRun& r, const std::string& label) {
-    for (const auto& d : r.report["dumps"])
-      if (d["label"] == label) return d;
-    static json none;
-    ADD_FAILURE() << "no dump " << label;
-    return none;
-  }
-
-  fs::path dir_;
+  SimRun Sim(const std::string& args) const { return RunSimulator(args, dir_); }
 };
 
 TEST_F(SimScenario, ExampleSessionMeasuresOneTape) {
-  SimRun r = Sim("run " + Data("first_tape.json"));
+  SimRun r = Sim("run " + DataFile("first_tape.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const json& d = DumpNamed(r, "after-first-tape");
+  const json& d = r.Dump("after-first-tape");
   EXPECT_EQ(d["frame"], 288);
   ASSERT_EQ(d["measurements"]["tapes"].size(), 1u);
   const json& tape = d["measurements"]["tapes"][0];
@@ -127,9 +77,9 @@ TEST_F(SimScenario, ExampleSessionMeasuresOneTape) {
 }
 
 TEST_F(SimScenario, ChainTotalsFollowTheSegments) {
-  SimRun r = Sim("run " + Data("chain.json"));
+  SimRun r = Sim("run " + DataFile("chain.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  auto chain = [&](const std::string& label) { return DumpNamed(r, label)["measurements"]["chains"]; };
+  auto chain = [&](const std::string& label) { return r.Dump(label)["measurements"]["chains"]; };
   EXPECT_EQ(chain("after-second-grip")[0]["total"], "1 m");
   EXPECT_EQ(chain("third-stretched")[0]["total"], "3 m");
   EXPECT_EQ(chain("third-stretched")[0]["state"], "open");
@@ -139,15 +89,15 @@ TEST_F(SimScenario, ChainTotalsFollowTheSegments) {
   EXPECT_EQ(finished[0]["total"], "3 m");
   EXPECT_EQ(finished[0]["points"].size(), 3u);
   EXPECT_EQ(finished[0]["segments"].size(), 3u);
-  EXPECT_EQ(DumpNamed(r, "finished")["measurements"]["tapes"].size(), 0u)
+  EXPECT_EQ(r.Dump("finished")["measurements"]["tapes"].size(), 0u)
       << "segments are shown with their chain";
   EXPECT_NE(r.out.find("chain finished: 3 m"), std::string::npos) << r.out;
 }
 
 TEST_F(SimScenario, LeftHandGridSnappingAndDecimalComma) {
-  SimRun r = Sim("run " + Data("decimal_comma_snapping.json"));
+  SimRun r = Sim("run " + DataFile("decimal_comma_snapping.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const json& tape = DumpNamed(r, "snapped")["measurements"]["tapes"].at(0);
+  const json& tape = r.Dump("snapped")["measurements"]["tapes"].at(0);
   // (0.37, 0.125, 1.0) snaps to (0.25, 0.25, 1.0); (1.8, 0.1, 1.1) to (1.75, 0, 1).
   EXPECT_EQ(tape["start"], json::parse("[0.25, 0.25, 1]"));
   EXPECT_EQ(tape["end"], json::parse("[1.75, 0, 1]"));
@@ -155,14 +105,14 @@ TEST_F(SimScenario, LeftHandGridSnappingAndDecimalComma) {
 }
 
 TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
-  SimRun r = Sim("run " + Data("area_angle.json"));
+  SimRun r = Sim("run " + DataFile("area_angle.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const json outlining = DumpNamed(r, "outlining")["measurements"]["areas"];
+  const json outlining = r.Dump("outlining")["measurements"]["areas"];
   ASSERT_EQ(outlining.size(), 1u);
   EXPECT_EQ(outlining[0]["state"], "outlining");
   EXPECT_EQ(outlining[0]["points"].size(), 3u);
 
-  const json& areaDump = DumpNamed(r, "area");
+  const json& areaDump = r.Dump("area");
   const json areas = areaDump["measurements"]["areas"];
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(areas[0]["name"], "New Area Measurement 1");
@@ -177,11 +127,11 @@ TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
     }
   EXPECT_TRUE(meshShown);
 
-  const json live = DumpNamed(r, "second-arm")["measurements"]["angles"];
+  const json live = r.Dump("second-arm")["measurements"]["angles"];
   ASSERT_EQ(live.size(), 1u);
   EXPECT_EQ(live[0]["state"], "second-arm");
 
-  const json& angleDump = DumpNamed(r, "angle");
+  const json& angleDump = r.Dump("angle");
   const json angles = angleDump["measurements"]["angles"];
   ASSERT_EQ(angles.size(), 1u);
   EXPECT_EQ(angles[0]["state"], "fixed");
@@ -203,24 +153,24 @@ TEST_F(SimScenario, AreasAndAnglesWithPressesAlone) {
 
 TEST_F(SimScenario, CrashBeforeAnySaveStartsFreshNormalEndDoesNot) {
   const std::string store = (dir_ / "prefs.json").string();
-  auto storeAtStart = [&](const SimRun& r) { return DumpNamed(r, "start")["store"]; };
+  auto storeAtStart = [&](const SimRun& r) { return r.Dump("start")["store"]; };
 
-  SimRun crash = Sim("run " + Data("store_crash.json") + " --store " + store);
+  SimRun crash = Sim("run " + DataFile("store_crash.json") + " --store " + store);
   ASSERT_EQ(crash.status, 0) << crash.err;
   EXPECT_TRUE(storeAtStart(crash).contains("firstStart"));
   EXPECT_EQ(fs::file_size(store), 0u) << "nothing was saved before the crash (the store "
                                          "creates the file empty, to lock it)";
-  EXPECT_EQ(DumpNamed(crash, "at-the-crash")["frame"], 14) << "the crash frame does not run";
+  EXPECT_EQ(crash.Dump("at-the-crash")["frame"], 14) << "the crash frame does not run";
 
-  SimRun again = Sim("run " + Data("store_crash.json") + " --store " + store);
+  SimRun again = Sim("run " + DataFile("store_crash.json") + " --store " + store);
   EXPECT_FALSE(storeAtStart(again).contains("measuringMode")) << "still a first start";
 
-  SimRun normal = Sim("run " + Data("store_start.json") + " --store " + store);
+  SimRun normal = Sim("run " + DataFile("store_start.json") + " --store " + store);
   ASSERT_EQ(normal.status, 0) << normal.err;
   EXPECT_FALSE(storeAtStart(normal).contains("measuringMode"));
   ASSERT_TRUE(fs::exists(store));
 
-  SimRun later = Sim("run " + Data("store_start.json") + " --store " + store);
+  SimRun later = Sim("run " + DataFile("store_start.json") + " --store " + store);
   const json s = storeAtStart(later);
   ASSERT_TRUE(s.contains("measuringMode")) << "a later start restores the mode";
   EXPECT_EQ(s["measuringMode"]["value"], "");
@@ -231,39 +181,39 @@ TEST_F(SimScenario, CrashBeforeAnySaveStartsFreshNormalEndDoesNot) {
 TEST_F(SimScenario, UnreadableStoreIsKeptAsideAndTheRunGoesOn) {
   const fs::path store = dir_ / "prefs.json";
   std::ofstream(store) << "{not json";
-  SimRun r = Sim("run " + Data("store_start.json") + " --store " + store.string());
+  SimRun r = Sim("run " + DataFile("store_start.json") + " --store " + store.string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find(store.string()), std::string::npos) << r.err;
   bool keptAside = false;
   for (const auto& e : fs::directory_iterator(dir_))
     if (e.path().filename().string().rfind("prefs.json.unreadable", 0) == 0) keptAside = true;
   EXPECT_TRUE(keptAside);
-  EXPECT_TRUE(DumpNamed(r, "start")["store"].contains("firstStart"));
+  EXPECT_TRUE(r.Dump("start")["store"].contains("firstStart"));
 }
 
 TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
   struct Case {
     std::string args, needle;
   } cases[] = {
-      {"run " + Data("bad_button.json"), "events[1].press"},
-      {"run " + Data("no_such_file.json"), "no_such_file.json"},
+      {"run " + DataFile("bad_button.json"), "events[1].press"},
+      {"run " + DataFile("no_such_file.json"), "no_such_file.json"},
       {"frobnicate", "usage"},
       // Each of these ran for years, or failed only at the save at the end.
-      {"run " + Script("long.json", R"({"until": 1e12, "frameRate": 1000, "events": []})"),
+      {"run " + Write("long.json", R"({"until": 1e12, "frameRate": 1000, "events": []})"),
        "until: must be at most 86400 s"},
-      {"run " + Script("late.json", R"({"events": [{"at": 1e12, "dump": "x"}]})"),
+      {"run " + Write("late.json", R"({"events": [{"at": 1e12, "dump": "x"}]})"),
        "events[0].at"},
-      {"run " + Script("slow.json", R"({"frameRate": 1e-9, "events": []})"),
+      {"run " + Write("slow.json", R"({"frameRate": 1e-9, "events": []})"),
        "frameRate: must be between 1 and 1000"},
-      {"run " + Script("huge.json", R"({"until": 1e308, "events": []})"), "until"},
-      {"run " + Script("far.json",
+      {"run " + Write("huge.json", R"({"until": 1e308, "events": []})"), "until"},
+      {"run " + Write("far.json",
                        R"({"events": [{"at": 0, "pose": {"right": {"position": [1e6, 0, 0]}}}]})"),
        "events[0].pose.right.position[0]"},
-      {"run " + Script("float.json", R"({"events": [
+      {"run " + Write("float.json", R"({"events": [
           {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [1e39]}]})"),
        "events[0].call: argument 1 of Settings.SetSnapGridDistance(float) is outside the 32-bit"},
       // 100,000 dumps wrote a report of 13.8 GB.
-      {"run " + Script("dumps.json", [] {
+      {"run " + Write("dumps.json", [] {
          std::string text = R"({"events": [)";
          for (int i = 0; i < 5000; ++i) text += std::string(i ? "," : "") + R"({"at": 0.5, "dump": "d"})";
          return text + "]}";
@@ -281,9 +231,9 @@ TEST_F(SimScenario, BadScriptsAreRefusedBeforeAnythingRuns) {
 // A spacing of a micrometre made 2 million marks (3 GB) on a 2 m tape; marks stand at least a
 // millimetre apart, each labelled with its own index.
 TEST_F(SimScenario, RulerMarksStandAtLeastAMillimetreApart) {
-  SimRun r = Sim("run " + Data("ruler_micrometre.json"));
+  SimRun r = Sim("run " + DataFile("ruler_micrometre.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const json& marks = DumpNamed(r, "tape")["measurements"]["tapes"][0]["marks"];
+  const json& marks = r.Dump("tape")["measurements"]["tapes"][0]["marks"];
   ASSERT_EQ(marks.size(), 201u);  // the start mark and every thousandth of 200,500
   EXPECT_EQ(marks[1], "1000cm");
   EXPECT_EQ(marks[200], "200000cm");
@@ -292,7 +242,7 @@ TEST_F(SimScenario, RulerMarksStandAtLeastAMillimetreApart) {
 TEST_F(SimScenario, OnlyRegularFilesAreReadWithoutWaiting) {
   const fs::path fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string script = Script("s.json", R"({"events": []})");
+  const std::string script = Write("s.json", R"({"events": []})");
   for (const std::string& args : {"run " + fifo.string(), "run " + script + " --store " + fifo.string(),
                                   "run " + script + " --store " + dir_.string()}) {
     SCOPED_TRACE(args);
@@ -337,7 +287,7 @@ TEST_F(SimScenario, DumpsAreNotKeptWithoutAReport) {
   auto dumps = [&](int n) {
     std::string text = R"({"events": [)";
     for (int i = 0; i < n; ++i) text += std::string(i ? "," : "") + R"({"at": 0.5, "dump": "d"})";
-    return Script("dumps" + std::to_string(n) + ".json", text + "]}");
+    return Write("dumps" + std::to_string(n) + ".json", text + "]}");
   };
   const long one = PeakKilobytes({"run", dumps(1)});
   const long many = PeakKilobytes({"run", dumps(4000)});
@@ -355,7 +305,7 @@ TEST_F(SimScenario, HelpGoesToStdoutUsageErrorsToStderr) {
     EXPECT_NE(r.out.find("Exit status"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
-  const std::string tape = Data("first_tape.json");
+  const std::string tape = DataFile("first_tape.json");
   struct Case {
     std::string args, problem;
   } cases[] = {
@@ -383,14 +333,14 @@ TEST_F(SimScenario, HelpGoesToStdoutUsageErrorsToStderr) {
 
 TEST_F(SimScenario, MaxFramesEndsTheRunNormallyThere) {
   const std::string store = (dir_ / "prefs.json").string();
-  SimRun r = Sim("run " + Data("first_tape.json") + " --max-frames 100 --store " + store);
+  SimRun r = Sim("run " + DataFile("first_tape.json") + " --max-frames 100 --store " + store);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.report["final"]["frame"], 100);
   EXPECT_EQ(r.report["final"]["label"], "final");
   EXPECT_NE(r.out.find("--max-frames 100"), std::string::npos) << r.out;
   EXPECT_NE(Slurp(store).find("\"values\""), std::string::npos) << "a normal end saves";
 
-  SimRun longer = Sim("run " + Data("first_tape.json") + " --max-frames 100000");
+  SimRun longer = Sim("run " + DataFile("first_tape.json") + " --max-frames 100000");
   ASSERT_EQ(longer.status, 0) << longer.err;
   EXPECT_EQ(longer.report["final"]["frame"], 576) << "the script's end comes first";
   EXPECT_EQ(longer.out.find("--max-frames"), std::string::npos) << longer.out;
@@ -399,7 +349,7 @@ TEST_F(SimScenario, MaxFramesEndsTheRunNormallyThere) {
 // A stop signal ends the run as a scripted crash would: the store is not saved, and the
 // summary and the report are still written.
 TEST_F(SimScenario, StopSignalsEndTheRunAsACrashWould) {
-  const std::string script = Script("day.json", R"({"frameRate": 1000, "until": 86400,
+  const std::string script = Write("day.json", R"({"frameRate": 1000, "until": 86400,
       "prefs": {"tutorialComplete": {"type": "int", "value": 1}}, "events": [
       {"at": 0, "call": "Settings.SetSnapGridDistance", "args": [0.5]},
       {"at": 0.01, "pose": {"right": {"position": [0, 1, 0.5]}}},
@@ -469,16 +419,16 @@ TEST_F(SimScenario, OutOfMemoryEndsInOneLine) {
 // controller's ray presses a mode button, and that tool measures; while the ray rests on the
 // menu, the trigger starts nothing.
 TEST_F(SimScenario, TheMenuPicksTheToolAndARayOnItBlocksTheTrigger) {
-  SimRun r = Sim("run " + Data("menu_modes.json"));
+  SimRun r = Sim("run " + DataFile("menu_modes.json"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "every click landed";
   auto object = [&](const std::string& dump, const std::string& path) {
-    for (const auto& o : DumpNamed(r, dump)["objects"])
+    for (const auto& o : r.Dump(dump)["objects"])
       if (o["path"] == path) return o;
     return json();
   };
   auto menu = [&](const std::string& dump) {
-    for (const auto& c : DumpNamed(r, dump)["components"])
+    for (const auto& c : r.Dump(dump)["components"])
       if (c["type"] == "MenuScript") return c["fields"];
     return json();
   };
@@ -486,12 +436,12 @@ TEST_F(SimScenario, TheMenuPicksTheToolAndARayOnItBlocksTheTrigger) {
   EXPECT_EQ(menu("menu-shown")["currentMode"], "length");
   EXPECT_EQ(menu("area-chosen")["currentMode"], "area");
   EXPECT_EQ(object("menu-hidden", "HandMenu/Canvas")["group"]["alpha"], 0);
-  EXPECT_EQ(DumpNamed(r, "menu-hidden")["measurements"]["tapes"].size(), 0u);
-  const json areas = DumpNamed(r, "resting-on-menu")["measurements"]["areas"];
+  EXPECT_EQ(r.Dump("menu-hidden")["measurements"]["tapes"].size(), 0u);
+  const json areas = r.Dump("resting-on-menu")["measurements"]["areas"];
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(areas[0]["labels"][0], "0.5m2");
-  EXPECT_EQ(DumpNamed(r, "resting-on-menu")["settings"]["displayingUIPointers"], true);
-  EXPECT_EQ(DumpNamed(r, "after-press-on-menu")["measurements"]["areas"].size(), 1u)
+  EXPECT_EQ(r.Dump("resting-on-menu")["settings"]["displayingUIPointers"], true);
+  EXPECT_EQ(r.Dump("after-press-on-menu")["measurements"]["areas"].size(), 1u)
       << "the press on the menu started no outline";
 }
 
@@ -507,7 +457,7 @@ TEST_F(SimScenario, AClickOnAHiddenMenuWarnsAndChangesNothing) {
                        "nothing: its panel group"),
             std::string::npos)
       << r.err;
-  for (const auto& c : DumpNamed(r, "after")["components"]) {
+  for (const auto& c : r.Dump("after")["components"]) {
     if (c["type"] == "MenuScript") {
       EXPECT_EQ(c["fields"]["currentMode"], "length");
     }
@@ -528,7 +478,7 @@ TEST_F(SimScenario, SlidesAndPicksRestyleTheView) {
   SimRun r = Sim("run " + script.string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const json& d = DumpNamed(r, "restyled");
+  const json& d = r.Dump("restyled");
   EXPECT_NEAR(d["passthrough"]["contrast"].get<double>(), 0.5, 0.02) << "within a frame's aim";
   EXPECT_EQ(d["passthrough"]["edgeColor"], json::parse("[1, 0, 0, 1]"));
   EXPECT_EQ(d["store"]["passthroughEdge"]["value"], "FF0000FF");
@@ -554,7 +504,7 @@ TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   SimRun first = Sim("run " + script.string() + " --store " + store);
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, "");
-  const json styled = DumpNamed(first, "styled")["passthrough"];
+  const json styled = first.Dump("styled")["passthrough"];
   EXPECT_EQ(styled["contrast"], 0.8);
   EXPECT_EQ(styled["brightness"], 0.45);
   EXPECT_EQ(styled["posterize"], 0.5);
@@ -563,7 +513,7 @@ TEST_F(SimScenario, ABuiltInStyleComesBackInTheNextRun) {
   std::ofstream(again) << R"({"until": 0.5, "events": [{"at": 0.1, "dump": "start"}]})";
   SimRun second = Sim("run " + again.string() + " --store " + store);
   ASSERT_EQ(second.status, 0) << second.err;
-  const json start = DumpNamed(second, "start")["passthrough"];
+  const json start = second.Dump("start")["passthrough"];
   EXPECT_EQ(start["contrast"], styled["contrast"]);
   EXPECT_EQ(start["brightness"], styled["brightness"]);
   EXPECT_EQ(start["posterize"], styled["posterize"]);
@@ -617,7 +567,7 @@ TEST_F(SimScenario, DemoWalksAFirstRunThenSkipsToTheToolsOnItsStore) {
   }
   EXPECT_EQ(first.out.find("connection warning"), std::string::npos) << "online";
   EXPECT_EQ(first.out.find(" / 1.2 m"), std::string::npos) << "a label shown twice\n" << first.out;
-  const json& done = DumpNamed(first, "tutorial-done");
+  const json& done = first.Dump("tutorial-done");
   EXPECT_EQ(done["store"]["tutorialComplete"]["value"], 1);
   EXPECT_EQ(first.report["final"]["store"]["playMusic"]["value"], 0);
 
@@ -641,24 +591,24 @@ const json& FirstRun(const json& dump) { return dump["firstRun"]; }
 // measured, the end releases the tools; the next run on that store is a later run.
 TEST_F(SimScenario, AFirstRunWalksTheTutorialToTheReleasedTools) {
   const std::string store = (dir_ / "prefs.json").string();
-  SimRun r = Sim("run " + Data("first_run_tutorial.json") + " --store " + store);
+  SimRun r = Sim("run " + DataFile("first_run_tutorial.json") + " --store " + store);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "every click landed";
-  const json& notice = FirstRun(DumpNamed(r, "disclaimer"));
+  const json& notice = FirstRun(r.Dump("disclaimer"));
   EXPECT_EQ(notice["notices"]["disclaimer"], 1);
   EXPECT_EQ(notice["notices"]["headset"], 1);
   EXPECT_EQ(notice["notices"]["playTutorial"], 0);
   EXPECT_EQ(notice["handMenu"], false);
   EXPECT_EQ(notice["toolsTakeClicks"], json::parse(R"({"tape": false, "area": false})"));
-  const json& offer = FirstRun(DumpNamed(r, "offer"));
+  const json& offer = FirstRun(r.Dump("offer"));
   EXPECT_EQ(offer["notices"]["disclaimer"], 0);
   EXPECT_EQ(offer["notices"]["playTutorial"], 1);
   EXPECT_EQ(offer["tutorial"]["step"], 0);
   EXPECT_EQ(offer["tutorial"]["section"], "Welcome to Handspan");
-  const json& early = DumpNamed(r, "trigger-during-clip");
+  const json& early = r.Dump("trigger-during-clip");
   EXPECT_EQ(FirstRun(early)["tutorial"]["step"], 3);
   EXPECT_EQ(early["measurements"]["tapes"].size(), 0u) << "the trigger during the clip";
-  const json& done = DumpNamed(r, "tutorial-done");
+  const json& done = r.Dump("tutorial-done");
   EXPECT_EQ(FirstRun(done)["tutorial"]["step"], 7);
   EXPECT_EQ(FirstRun(done)["tutorial"]["section"], "Well done");
   EXPECT_EQ(FirstRun(done)["tutorial"]["areaPoints"], 3) << "the grip during the clip is not one";
@@ -667,13 +617,13 @@ TEST_F(SimScenario, AFirstRunWalksTheTutorialToTheReleasedTools) {
   EXPECT_EQ(done["store"]["tutorialComplete"], json::parse(R"({"type": "int", "value": 1})"));
   EXPECT_EQ(done["measurements"]["tapes"][0]["labels"][0], "1.2 m");
   EXPECT_EQ(done["measurements"]["areas"][0]["labels"][0], "1.5m2");
-  for (const auto& c : DumpNamed(r, "mode-back")["components"]) {
+  for (const auto& c : r.Dump("mode-back")["components"]) {
     if (c["type"] == "MenuScript") {
       EXPECT_EQ(c["fields"]["currentMode"], "length");
     }
   }
-  EXPECT_LE(FirstRun(DumpNamed(r, "closed"))["notices"]["tutorial"].get<double>(), 0);
-  const json tapes = DumpNamed(r, "measured")["measurements"]["tapes"];
+  EXPECT_LE(FirstRun(r.Dump("closed"))["notices"]["tutorial"].get<double>(), 0);
+  const json tapes = r.Dump("measured")["measurements"]["tapes"];
   ASSERT_EQ(tapes.size(), 2u);
   EXPECT_EQ(tapes[1]["labels"][0], "0.8 m") << "measured as a user does once the tour is over";
   for (const char* line : {"] tutorial step 0: Welcome to Handspan\n", "] tutorial step 7: Well done\n",
@@ -685,7 +635,7 @@ TEST_F(SimScenario, AFirstRunWalksTheTutorialToTheReleasedTools) {
   std::ofstream(again) << R"({"until": 0.5, "events": [{"at": 0.05, "dump": "start"}]})";
   SimRun later = Sim("run " + again.string() + " --store " + store);
   ASSERT_EQ(later.status, 0) << later.err;
-  const json& start = FirstRun(DumpNamed(later, "start"));
+  const json& start = FirstRun(later.Dump("start"));
   EXPECT_EQ(start["handMenu"], true);
   EXPECT_EQ(start["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
   EXPECT_EQ(later.out.find("disclaimer"), std::string::npos) << later.out;
@@ -693,15 +643,15 @@ TEST_F(SimScenario, AFirstRunWalksTheTutorialToTheReleasedTools) {
 
 // Offline, the connection warning follows the disclaimer and the tour waits for it.
 TEST_F(SimScenario, AFirstRunOfflineShowsTheWarningBeforeTheTour) {
-  SimRun r = Sim("run " + Data("first_run_offline.json"));
+  SimRun r = Sim("run " + DataFile("first_run_offline.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const double fading = FirstRun(DumpNamed(r, "disclaimer-fading"))["notices"]["disclaimer"];
+  const double fading = FirstRun(r.Dump("disclaimer-fading"))["notices"]["disclaimer"];
   EXPECT_GT(fading, 0);
   EXPECT_LT(fading, 1);
-  EXPECT_EQ(FirstRun(DumpNamed(r, "warning"))["notices"]["connectionWarning"], 1);
-  EXPECT_EQ(FirstRun(DumpNamed(r, "warning"))["tutorial"]["section"], nullptr);
-  EXPECT_EQ(FirstRun(DumpNamed(r, "warning-fading"))["tutorial"]["section"], nullptr);
-  const json& offer = FirstRun(DumpNamed(r, "offer"));
+  EXPECT_EQ(FirstRun(r.Dump("warning"))["notices"]["connectionWarning"], 1);
+  EXPECT_EQ(FirstRun(r.Dump("warning"))["tutorial"]["section"], nullptr);
+  EXPECT_EQ(FirstRun(r.Dump("warning-fading"))["tutorial"]["section"], nullptr);
+  const json& offer = FirstRun(r.Dump("offer"));
   EXPECT_EQ(offer["notices"]["connectionWarning"], 0);
   EXPECT_EQ(offer["tutorial"]["section"], "Welcome to Handspan");
   EXPECT_EQ(offer["toolsTakeClicks"], json::parse(R"({"tape": false, "area": false})"));
@@ -713,14 +663,14 @@ TEST_F(SimScenario, AFirstRunOfflineShowsTheWarningBeforeTheTour) {
 
 // A later run: the tools and the menu at once, a tape measured straight away.
 TEST_F(SimScenario, ALaterRunGoesStraightToTheTools) {
-  SimRun r = Sim("run " + Data("later_run.json"));
+  SimRun r = Sim("run " + DataFile("later_run.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const json& released = FirstRun(DumpNamed(r, "released"));
+  const json& released = FirstRun(r.Dump("released"));
   EXPECT_EQ(released["handMenu"], true);
   EXPECT_EQ(released["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
   EXPECT_LT(released["notices"]["headset"].get<double>(), 1) << "fading out";
   EXPECT_EQ(released["tutorial"]["section"], nullptr);
-  EXPECT_EQ(DumpNamed(r, "measured")["measurements"]["tapes"][0]["labels"][0], "2 m");
+  EXPECT_EQ(r.Dump("measured")["measurements"]["tapes"][0]["labels"][0], "2 m");
   EXPECT_NE(r.out.find("[0.014 s] tools released"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("tutorial"), std::string::npos) << r.out;
 }
@@ -729,21 +679,21 @@ TEST_F(SimScenario, ALaterRunGoesStraightToTheTools) {
 // stored, and the next run is a later run.
 TEST_F(SimScenario, QuittingTheTourEarlyReleasesTheToolsAndHolds) {
   const std::string store = (dir_ / "prefs.json").string();
-  SimRun r = Sim("run " + Data("quit_tutorial.json") + " --store " + store);
+  SimRun r = Sim("run " + DataFile("quit_tutorial.json") + " --store " + store);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const json& quit = DumpNamed(r, "quit");
+  const json& quit = r.Dump("quit");
   EXPECT_EQ(FirstRun(quit)["tutorial"]["step"], 1);
   EXPECT_EQ(FirstRun(quit)["tutorial"]["section"], "Tour skipped");
   EXPECT_EQ(FirstRun(quit)["toolsTakeClicks"], json::parse(R"({"tape": true, "area": true})"));
   EXPECT_EQ(FirstRun(quit)["handMenu"], true);
   EXPECT_EQ(quit["store"]["tutorialComplete"]["value"], 1);
-  const json& gone = FirstRun(DumpNamed(r, "panels-gone"))["notices"];
+  const json& gone = FirstRun(r.Dump("panels-gone"))["notices"];
   for (const char* panel : {"tutorial", "playTutorial", "headset"})
     EXPECT_LE(gone[panel].get<double>(), 0) << panel;
-  EXPECT_EQ(DumpNamed(r, "measured")["measurements"]["tapes"][0]["labels"][0], "0.5 m");
+  EXPECT_EQ(r.Dump("measured")["measurements"]["tapes"][0]["labels"][0], "0.5 m");
 
-  SimRun next = Sim("run " + Data("later_run.json") + " --store " + store);
+  SimRun next = Sim("run " + DataFile("later_run.json") + " --store " + store);
   ASSERT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(next.out.find("disclaimer"), std::string::npos) << next.out;
 }
@@ -751,15 +701,15 @@ TEST_F(SimScenario, QuittingTheTourEarlyReleasesTheToolsAndHolds) {
 // The music's play and pause buttons on the menu: the choice holds for the next runs.
 TEST_F(SimScenario, TheMusicChoiceHoldsAcrossRuns) {
   const std::string store = (dir_ / "prefs.json").string();
-  auto music = [&](const SimRun& r, const std::string& dump) { return FirstRun(DumpNamed(r, dump))["music"]; };
-  SimRun paused = Sim("run " + Data("music_pause.json") + " --store " + store);
+  auto music = [&](const SimRun& r, const std::string& dump) { return FirstRun(r.Dump(dump))["music"]; };
+  SimRun paused = Sim("run " + DataFile("music_pause.json") + " --store " + store);
   ASSERT_EQ(paused.status, 0) << paused.err;
   EXPECT_EQ(paused.err, "");
   EXPECT_EQ(music(paused, "start")["playing"], true);
   EXPECT_EQ(music(paused, "toggled")["playing"], false);
   EXPECT_EQ(music(paused, "toggled")["text"].get<std::string>().rfind("Paused\n", 0), 0u);
 
-  SimRun silent = Sim("run " + Data("music_play.json") + " --store " + store);
+  SimRun silent = Sim("run " + DataFile("music_play.json") + " --store " + store);
   ASSERT_EQ(silent.status, 0) << silent.err;
   EXPECT_EQ(silent.err, "") << "the play button shows on a silent start";
   EXPECT_EQ(music(silent, "start")["playing"], false);
@@ -767,7 +717,7 @@ TEST_F(SimScenario, TheMusicChoiceHoldsAcrossRuns) {
   EXPECT_EQ(music(silent, "toggled")["playing"], true);
   EXPECT_NE(silent.out.find("] music off: no music playing\n"), std::string::npos) << silent.out;
 
-  SimRun playing = Sim("run " + Data("music_pause.json") + " --store " + store);
+  SimRun playing = Sim("run " + DataFile("music_pause.json") + " --store " + store);
   ASSERT_EQ(playing.status, 0) << playing.err;
   EXPECT_EQ(music(playing, "start")["playing"], true);
   EXPECT_EQ(playing.err, "");
@@ -827,7 +777,7 @@ constexpr const char* kMenuUp =
 // ray the user sees: a press with that ray off the panels measures, even with the grip's axis on
 // the menu, and a press of a button with it starts nothing.
 TEST_F(SimScenario, TheToolsLockOnTheRayTheUserSees) {
-  const std::string script = Script("ray.json", std::string(R"({"until": 3.2,
+  const std::string script = Write("ray.json", std::string(R"({"until": 3.2,
       "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
       "device": {"rayOffset": {"right": {"euler": [0, 45, 0]}}},
       "events": [)") + kMenuUp + R"(,
@@ -840,15 +790,15 @@ TEST_F(SimScenario, TheToolsLockOnTheRayTheUserSees) {
   SimRun r = Sim("run " + script);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "the click landed";
-  const json off = DumpNamed(r, "ray-off-the-panel")["measurements"]["tapes"];
+  const json off = r.Dump("ray-off-the-panel")["measurements"]["tapes"];
   ASSERT_EQ(off.size(), 1u) << "the grip's axis on the menu locks nothing";
   EXPECT_EQ(off[0]["state"], "stretching");
-  const json clicked = DumpNamed(r, "after-click")["measurements"]["tapes"];
+  const json clicked = r.Dump("after-click")["measurements"]["tapes"];
   ASSERT_EQ(clicked.size(), 1u) << "the press on the button started no tape";
   EXPECT_EQ(clicked[0]["state"], "fixed");
 
   // A bad offset is refused before the run, naming the field.
-  SimRun bad = Sim("run " + Script("bad.json", R"({"device": {"rayOffset": {"middle": {}}}, "events": []})"));
+  SimRun bad = Sim("run " + Write("bad.json", R"({"device": {"rayOffset": {"middle": {}}}, "events": []})"));
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("device.rayOffset.middle"), std::string::npos) << bad.err;
 }
@@ -856,7 +806,7 @@ TEST_F(SimScenario, TheToolsLockOnTheRayTheUserSees) {
 // The menu's canvas reads upright at the middle of the wrist roll at which it shows, on either
 // hand, also after the hand it follows has changed.
 TEST_F(SimScenario, TheMenuReadsUprightOnTheHandItFollows) {
-  const std::string script = Script("hands.json", std::string(R"({"until": 6,
+  const std::string script = Write("hands.json", std::string(R"({"until": 6,
       "prefs": {"tutorialComplete": {"type": "int", "value": 1}}, "events": [)") + kMenuUp + R"(,
       {"at": 1.5, "dump": "on-the-left"},
       {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
@@ -869,20 +819,20 @@ TEST_F(SimScenario, TheMenuReadsUprightOnTheHandItFollows) {
   EXPECT_EQ(r.err, "");
   // The canvas's up axis in the world, from its rotation (x, y, z, w).
   auto tilt = [&](const std::string& dump) {
-    const json q = ObjectAt(DumpNamed(r, dump), "HandMenu/Canvas")["rotation"];
+    const json q = ObjectAt(r.Dump(dump), "HandMenu/Canvas")["rotation"];
     const double x = q[0], z = q[2];
     const double upY = 1 - 2 * (x * x + z * z);
     return std::acos(std::clamp(upY, -1.0, 1.0)) * 180 / M_PI;
   };
   EXPECT_LT(tilt("on-the-left"), 1);
-  EXPECT_EQ(FieldsOf(DumpNamed(r, "on-the-right"), "MenuScript")["followingRight"], true);
+  EXPECT_EQ(FieldsOf(r.Dump("on-the-right"), "MenuScript")["followingRight"], true);
   EXPECT_LT(tilt("on-the-right"), 1);
 }
 
 // The hint card rides the dominant controller and names its buttons; a later run starts with no
 // card until a mode is chosen.
 TEST_F(SimScenario, TheHintsRideTheDominantControllerWithItsButtons) {
-  const std::string script = Script("hints.json", std::string(R"({"until": 4,
+  const std::string script = Write("hints.json", std::string(R"({"until": 4,
       "prefs": {"tutorialComplete": {"type": "int", "value": 1}}, "events": [
       {"at": 0.05, "dump": "start"},)") + kMenuUp + R"(,
       {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
@@ -894,12 +844,12 @@ TEST_F(SimScenario, TheHintsRideTheDominantControllerWithItsButtons) {
   SimRun r = Sim("run " + script);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  for (const auto& o : DumpNamed(r, "start")["objects"]) {
+  for (const auto& o : r.Dump("start")["objects"]) {
     if (o["path"].get<std::string>().find("HintCard") != std::string::npos) {
       EXPECT_EQ(o["activeInHierarchy"], false) << o["path"] << ": an empty card at the start";
     }
   }
-  const json& d = DumpNamed(r, "left-handed");
+  const json& d = r.Dump("left-handed");
   const std::string card = "CameraRig/TrackingSpace/LeftControllerAnchor/HintCard";
   EXPECT_EQ(ObjectAt(d, card)["activeInHierarchy"], true);
   EXPECT_EQ(ObjectAt(d, card + "/Single")["activeInHierarchy"], true);
@@ -909,7 +859,7 @@ TEST_F(SimScenario, TheHintsRideTheDominantControllerWithItsButtons) {
 // The step sliders stand at the options, so every position takes at the first press, 0 too; the
 // readouts and the battery line write the device's decimal separator.
 TEST_F(SimScenario, StepSlidersStandAtTheOptionsAndNumbersUseTheDevicesSeparator) {
-  const std::string script = Script("steps.json", std::string(R"({"until": 5.5,
+  const std::string script = Write("steps.json", std::string(R"({"until": 5.5,
       "prefs": {"tutorialComplete": {"type": "int", "value": 1}},
       "device": {"decimalSeparator": ",", "battery": 0.575}, "events": [)") + kMenuUp + R"(,
       {"at": 1.6, "click": "HandMenu/Canvas/Pages"},
@@ -937,7 +887,7 @@ TEST_F(SimScenario, StepSlidersStandAtTheOptionsAndNumbersUseTheDevicesSeparator
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dump);
-    const json& d = DumpNamed(r, c.dump);
+    const json& d = r.Dump(c.dump);
     EXPECT_EQ(ObjectAt(d, page + "GridStep")["slider"]["value"], c.gridKnob);
     EXPECT_EQ(ObjectAt(d, page + "AngleSnapping/AngleStep")["slider"]["value"], c.angleKnob);
     EXPECT_EQ(ObjectAt(d, page + "GridText")["label"]["text"], c.gridText);
@@ -945,8 +895,8 @@ TEST_F(SimScenario, StepSlidersStandAtTheOptionsAndNumbersUseTheDevicesSeparator
     EXPECT_EQ(ObjectAt(d, "HandMenu/Canvas/Battery")["label"]["text"],
               "Handspan Simulator 57,5% Battery");
   }
-  EXPECT_EQ(DumpNamed(r, "at-zero")["settings"]["snapGridDistance"], 0.01);
-  EXPECT_EQ(DumpNamed(r, "at-zero")["settings"]["snapAngle"], 1);
+  EXPECT_EQ(r.Dump("at-zero")["settings"]["snapGridDistance"], 0.01);
+  EXPECT_EQ(r.Dump("at-zero")["settings"]["snapAngle"], 1);
 }
 
 // A slide to either end of any slider on the menu lands, at the roll at which the menu reads
@@ -972,12 +922,12 @@ TEST_F(SimScenario, SlidesToTheEndsOfEverySliderLand) {
               R"(, {"at": )" + std::to_string(at + 0.35) + R"(, "dump": "slide)" +
               std::to_string(i) + "\"}";
   }
-  SimRun r = Sim("run " + Script("ends.json", R"({"prefs": {"tutorialComplete": {"type": "int",
+  SimRun r = Sim("run " + Write("ends.json", R"({"prefs": {"tutorialComplete": {"type": "int",
       "value": 1}}, "events": [)" + events + "]}"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "every slide landed";
   for (size_t i = 0; i < std::size(slides); ++i) {
-    const json& d = DumpNamed(r, "slide" + std::to_string(i));
+    const json& d = r.Dump("slide" + std::to_string(i));
     const double value =
         ObjectAt(d, "HandMenu/Canvas/Settings/" + std::string(slides[i].path))["slider"]["value"];
     // A free slider's end comes within a thousandth of its track (a range of at most 2), and a
@@ -990,13 +940,13 @@ TEST_F(SimScenario, SlidesToTheEndsOfEverySliderLand) {
 // seed that every dump records.
 TEST_F(SimScenario, TheFirstTrackIsRandomAndASeedReplaysIt) {
   auto run = [&](const std::string& seed) {
-    const std::string script = Script("seed" + seed + ".json",
+    const std::string script = Write("seed" + seed + ".json",
                                       R"({"until": 0.2, "prefs": {"tutorialComplete": {"type": "int",
         "value": 1}}, )" + (seed.empty() ? "" : R"("seed": )" + seed + ", ") +
                                           R"("events": [{"at": 0.1, "dump": "start"}]})");
     SimRun r = Sim("run " + script);
     EXPECT_EQ(r.status, 0) << r.err;
-    const json& d = DumpNamed(r, "start");
+    const json& d = r.Dump("start");
     return std::pair<double, std::string>(d["seed"], d["firstRun"]["music"]["track"]);
   };
   const auto [seedA, trackA] = run("");
@@ -1011,7 +961,7 @@ TEST_F(SimScenario, TheFirstTrackIsRandomAndASeedReplaysIt) {
   }
   EXPECT_GT(firsts.size(), 1u) << "the seed chooses the first track";
 
-  SimRun bad = Sim("run " + Script("bad.json", R"({"seed": -1, "events": []})"));
+  SimRun bad = Sim("run " + Write("bad.json", R"({"seed": -1, "events": []})"));
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("seed: must be a whole number"), std::string::npos) << bad.err;
 }
@@ -1019,9 +969,9 @@ TEST_F(SimScenario, TheFirstTrackIsRandomAndASeedReplaysIt) {
 // "Clear chains" leaves the last segment of each finished chain in the room: the dump and the
 // closing list show it with the tapes.
 TEST_F(SimScenario, TheLastSegmentOfAClearedChainIsListedWithTheTapes) {
-  SimRun r = Sim("run " + Data("chain.json"));
+  SimRun r = Sim("run " + DataFile("chain.json"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const json& m = DumpNamed(r, "chains-cleared")["measurements"];
+  const json& m = r.Dump("chains-cleared")["measurements"];
   EXPECT_EQ(m["chains"].size(), 0u);
   ASSERT_EQ(m["tapes"].size(), 1u);
   EXPECT_EQ(m["tapes"][0]["state"], "fixed");

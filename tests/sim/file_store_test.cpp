@@ -9,13 +9,12 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "scratch_dir.h"
 
 namespace hs {
 namespace {
@@ -23,18 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class FileStoreTest : public ::testing::Test {
+class FileStoreTest : public ScratchTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("handspan-file-store-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
+    ScratchTest::SetUp();
     path_ = (dir_ / "prefs.json").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
   }
 
   std::unique_ptr<FileStore> OpenStore() {
@@ -43,22 +35,6 @@ class FileStoreTest : public ::testing::Test {
     EXPECT_NE(store, nullptr) << error;
     return store;
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  std::set<std::string> Listing() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-    return names;
-  }
-
-  fs::path dir_;
   std::string path_;
 };
 
@@ -114,7 +90,7 @@ TEST_F(FileStoreTest, WritesSortedIndentedJsonWithShortFloats) {
   store->SetFloat("snapDistance", 1.0f);
   store->SetFloat("tenth", 0.1f);
   ASSERT_TRUE(store->Save()) << store->LastError();
-  EXPECT_EQ(Read(path_), R"({
+  EXPECT_EQ(Slurp(path_), R"({
   "values": {
     "measuringMode": {
       "type": "string",
@@ -138,7 +114,7 @@ TEST_F(FileStoreTest, WritesSortedIndentedJsonWithShortFloats) {
 
   store->DeleteAll();
   ASSERT_TRUE(store->Save()) << store->LastError();
-  EXPECT_EQ(Read(path_), "{\n  \"values\": {}\n}\n");
+  EXPECT_EQ(Slurp(path_), "{\n  \"values\": {}\n}\n");
 }
 
 // The store locks the file itself, so a missing file is created empty at open; an empty file
@@ -148,7 +124,7 @@ TEST_F(FileStoreTest, MissingFileIsCreatedEmptyAtOpenAndReadsAsEmpty) {
     auto store = OpenStore();
     EXPECT_TRUE(store->Values().empty());
     EXPECT_TRUE(store->OpenWarning().empty());
-    EXPECT_EQ(Read(path_), "");
+    EXPECT_EQ(Slurp(path_), "");
   }
   auto store = OpenStore();
   EXPECT_TRUE(store->Values().empty());
@@ -229,7 +205,7 @@ TEST_F(FileStoreTest, LockFollowsTheFileThroughSaves) {
 TEST_F(FileStoreTest, HardLinksStayRefusedAfterSaves) {
   const std::string before = (dir_ / "before.json").string();
   const std::string after = (dir_ / "after.json").string();
-  Write(path_, R"({"values": {"a": {"type": "int", "value": 1}}})");
+  WriteFile(path_, R"({"values": {"a": {"type": "int", "value": 1}}})");
   fs::create_hard_link(path_, before);
   auto first = OpenStore();
   auto refused = [](const std::string& name) {
@@ -260,7 +236,7 @@ TEST_F(FileStoreTest, HardLinksStayRefusedAfterSaves) {
 
 TEST_F(FileStoreTest, SaveThroughASymlinkUpdatesTheTarget) {
   fs::create_directories(dir_ / "real");
-  Write((dir_ / "real" / "prefs.json").string(),
+  WriteFile((dir_ / "real" / "prefs.json").string(),
         R"({"values": {"a": {"type": "int", "value": 1}}})");
   fs::create_symlink("real/prefs.json", dir_ / "link.json");
   fs::create_symlink("real/new.json", dir_ / "dangling.json");  // its target is made at open
@@ -274,7 +250,7 @@ TEST_F(FileStoreTest, SaveThroughASymlinkUpdatesTheTarget) {
     store->SetInt("b", 2);
     ASSERT_TRUE(store->Save()) << store->LastError();
     EXPECT_TRUE(fs::is_symlink(linkPath)) << "the link stays a link";
-    EXPECT_NE(Read(target.string()).find("\"b\""), std::string::npos) << Read(target.string());
+    EXPECT_NE(Slurp(target.string()).find("\"b\""), std::string::npos) << Slurp(target.string());
   }
   EXPECT_EQ(Listing(), (std::set<std::string>{"dangling.json", "link.json", "real"}));
   std::set<std::string> real;
@@ -286,7 +262,7 @@ TEST_F(FileStoreTest, SaveKeepsTheFileMode) {
   for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604), fs::perms(0444)}) {
     SCOPED_TRACE(static_cast<int>(mode));
     fs::remove(path_);
-    Write(path_, R"({"values": {}})");
+    WriteFile(path_, R"({"values": {}})");
     fs::permissions(path_, mode);
     auto store = OpenStore();
     store->SetInt("a", 1);
@@ -300,7 +276,7 @@ TEST_F(FileStoreTest, SaveKeepsTheFileMode) {
 TEST_F(FileStoreTest, TemporariesOfKilledSavesAreRemovedAtOpen) {
   for (const char* name : {"prefs.json.tmp-123-4", "prefs.json.tmp-1-99", "prefs.json.tmp-x",
                            "prefs.json.tmp-1-1.bak", "prefs.json.tmp-", "other.json.tmp-1-1"})
-    Write((dir_ / name).string(), "{\"val");
+    WriteFile((dir_ / name).string(), "{\"val");
   fs::create_directories(dir_ / "prefs.json.tmp-5-5");
   auto store = OpenStore();
   EXPECT_EQ(Listing(),
@@ -361,7 +337,7 @@ TEST_F(FileStoreTest, FailedSaveKeepsTheOldFile) {
   };
   // The file's contents, or the entries of a directory standing in its place.
   auto snapshot = [&] {
-    if (!fs::is_directory(path_)) return Read(path_);
+    if (!fs::is_directory(path_)) return Slurp(path_);
     std::string entries = "directory:";
     for (const auto& e : fs::directory_iterator(path_)) entries += " " + e.path().string();
     return entries;
@@ -496,14 +472,14 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    Write(path_, c.text);
+    WriteFile(path_, c.text);
 
     auto store = OpenStore();
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->Values().empty());
     const std::string aside = path_ + ".unreadable-1";
-    EXPECT_EQ(Read(aside), c.text);
-    EXPECT_EQ(Read(path_), "") << "an empty file takes its place";
+    EXPECT_EQ(Slurp(aside), c.text);
+    EXPECT_EQ(Slurp(path_), "") << "an empty file takes its place";
     const std::string& warning = store->OpenWarning();
     EXPECT_NE(warning.find(path_ + " could not be read"), std::string::npos) << warning;
     EXPECT_NE(warning.find(aside), std::string::npos) << warning;
@@ -525,7 +501,7 @@ TEST_F(FileStoreTest, WarningsShowKeysAndPathsEscaped) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 60));
-    Write(path_, text);
+    WriteFile(path_, text);
     auto store = OpenStore();
     ASSERT_NE(store, nullptr);
     const std::string& warning = store->OpenWarning();
@@ -538,13 +514,13 @@ TEST_F(FileStoreTest, WarningsShowKeysAndPathsEscaped) {
 }
 
 TEST_F(FileStoreTest, SecondUnreadableFileDoesNotReplaceTheFirst) {
-  Write(path_, "first garbage");
+  WriteFile(path_, "first garbage");
   ASSERT_NE(OpenStore(), nullptr);
-  Write(path_, "second garbage");
+  WriteFile(path_, "second garbage");
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
-  EXPECT_EQ(Read(path_ + ".unreadable-1"), "first garbage");
-  EXPECT_EQ(Read(path_ + ".unreadable-2"), "second garbage");
+  EXPECT_EQ(Slurp(path_ + ".unreadable-1"), "first garbage");
+  EXPECT_EQ(Slurp(path_ + ".unreadable-2"), "second garbage");
   EXPECT_NE(store->OpenWarning().find(path_ + ".unreadable-2"), std::string::npos)
       << store->OpenWarning();
 

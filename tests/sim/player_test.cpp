@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "common/session_checks.h"
 #include "platform/core/engine.h"
 #include "platform/reflection/json_writer.h"
+#include "scenario/scenario_support.h"
 #include "sim/runner.h"
 
 namespace hs {
@@ -95,25 +94,19 @@ struct Played {
 
 // The simulator's run of a script: its report's dumps and its warnings; the seed it drew.
 Played Simulate(const Session& s, uint32_t* seed) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("handspan_player_test_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::ostringstream out, err;
+  const ScratchDir dir("player");
   RunOptions opt;
-  opt.outDir = dir.string();
-  opt.out = &out;
-  opt.err = &err;
-  EXPECT_EQ(RunSession(s, opt), kExitDone) << err.str();
-  std::ifstream in(dir / "report.json");
-  const json report = json::parse(in);
-  std::filesystem::remove_all(dir);
+  opt.outDir = dir.path().string();
+  const SimRun run = Play(s, opt);
+  EXPECT_EQ(run.status, kExitDone) << run.err;
+  const json& report = run.report;
   Played p;
   for (const json& d : report["dumps"]) p.dumps.push_back(Measured(d));
   p.dumps.push_back(Measured(report["final"]));
   *seed = report["final"]["seed"];
   std::string line;
   const std::string prefix = "handspan-sim: ";
-  for (std::istringstream lines(err.str()); std::getline(lines, line);)
+  for (std::istringstream lines(run.err); std::getline(lines, line);)
     if (line.rfind(prefix + "events[", 0) == 0) p.warnings.push_back(line.substr(prefix.size()));
   return p;
 }

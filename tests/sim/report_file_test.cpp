@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "scratch_dir.h"
 
 namespace hs {
 namespace {
@@ -43,29 +43,7 @@ auto Writing(const std::string& text) {
   };
 }
 
-class ReportFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("handspan-report-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(std::random_device{}()));
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::set<std::string> Listing() {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
-    return names;
-  }
-  fs::path dir_;
-};
+using ReportFileTest = ScratchTest;
 
 // Written a dump at a time, the report reads exactly as the whole document dumped at once by
 // nlohmann's writer with an indent of 1 (the layout the report has always had).
@@ -93,7 +71,7 @@ TEST_F(ReportFileTest, WritesWhatTheWholeDocumentWouldDump) {
     whole["final"] = ojson::parse(final);
     whole["log"] = log;
     ASSERT_TRUE(report->Finish(Writing(final), log, &error)) << error;
-    EXPECT_EQ(Read(dir_ / "out" / "report.json"), whole.dump(1) + "\n");
+    EXPECT_EQ(Slurp(dir_ / "out" / "report.json"), whole.dump(1) + "\n");
   }
 }
 
@@ -108,7 +86,7 @@ TEST_F(ReportFileTest, TextThatIsNotUtf8IsReplacedNotThrown) {
     out.EndObject();
   });
   ASSERT_TRUE(report->Finish(Writing("{}"), {"\xff"}, &error)) << error;
-  const ojson back = ojson::parse(Read(dir_ / "report.json"));
+  const ojson back = ojson::parse(Slurp(dir_ / "report.json"));
   EXPECT_EQ(back["dumps"][0]["label"], "caf\xef\xbf\xbd");
 }
 

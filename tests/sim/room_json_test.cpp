@@ -1,15 +1,14 @@
 #include "common/room_json.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "common/session.h"
 #include "common/strict_json.h"
+#include "scratch_dir.h"
 
 namespace hs {
 namespace {
@@ -112,27 +111,19 @@ TEST(RoomJsonTest, RefusesABadRoomNamingTheField) {
   }
 }
 
-class SessionRoomTest : public ::testing::Test {
+class SessionRoomTest : public ScratchTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("handspan-room-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(std::random_device{}()));
+    ScratchTest::SetUp();
     fs::create_directories(dir_ / "rooms");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::optional<Session> Load(const std::string& script, SessionError* err) {
-    const fs::path path = dir_ / "script.json";
-    std::ofstream(path, std::ios::binary) << script;
-    return LoadSession(path.string(), nullptr, err);
+    return LoadSession(Write("script.json", script), nullptr, err);
   }
-  fs::path dir_;
 };
 
 TEST_F(SessionRoomTest, AScriptGivesItsRoomInlineOrInAFileBesideIt) {
-  std::ofstream(dir_ / "rooms/small.json", std::ios::binary) << kRoom;
+  Write("rooms/small.json", kRoom);
   SessionError err;
   std::optional<Session> file = Load(R"({"room": "rooms/small.json", "events": []})", &err);
   ASSERT_TRUE(file) << err.Message();
@@ -148,8 +139,8 @@ TEST_F(SessionRoomTest, AScriptGivesItsRoomInlineOrInAFileBesideIt) {
 }
 
 TEST_F(SessionRoomTest, ABadRoomIsRefusedWithTheFieldAndTheReason) {
-  std::ofstream(dir_ / "rooms/broken.json", std::ios::binary) << R"({"planes": [{"id": 1}]})";
-  std::ofstream(dir_ / "rooms/cut.json", std::ios::binary) << R"({"planes": [)";
+  Write("rooms/broken.json", R"({"planes": [{"id": 1}]})");
+  Write("rooms/cut.json", R"({"planes": [)");
   struct Case {
     const char* script;
     const char* message;  // after the script's path and ": "

@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "app/app.h"
@@ -17,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/reflection/json_writer.h"
+#include "scenario/scenario_support.h"
 #include "settings/settings.h"
 #include "sim/report_file.h"
 
@@ -119,13 +117,10 @@ TEST(RunSessionTest, RefusesASessionBeyondTheLimits) {
     glide.over = 0.5;
     s.events.push_back(glide);
     c.spoil(s);
-    std::ostringstream out, err;
-    RunOptions options;
-    options.out = &out;
-    options.err = &err;
-    EXPECT_EQ(RunSession(s, options), 2);
-    EXPECT_NE(err.str().find(c.field), std::string::npos) << err.str();
-    EXPECT_EQ(out.str(), "") << "nothing runs";
+    const SimRun r = Play(s, RunOptions());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.field), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing runs";
   }
 }
 
@@ -133,9 +128,8 @@ TEST(RunSessionTest, RefusesASessionBeyondTheLimits) {
 // and the run says it is incomplete; the dumps before and the final state are written.
 TEST(RunSessionTest, DumpsPastTheReportsCapAreLeftOut) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("handspan-report-cap-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const ScratchDir scratch("report-cap");
+  const fs::path& dir = scratch.path();
   // What a dump of the scene takes as the run builds it.
   Engine engine(LaterRunStore());
   std::unique_ptr<App> app = BuildApp(engine);
@@ -154,17 +148,14 @@ TEST(RunSessionTest, DumpsPastTheReportsCapAreLeftOut) {
       {"at": 0.6, "dump": "large"},
       {"at": 0.7, "dump": "after"}]})"), "", nullptr, &error);
   ASSERT_TRUE(s) << error.Message();
-  std::ostringstream out, err;
   RunOptions options;
-  options.out = &out;
-  options.err = &err;
   options.outDir = dir.string();
   options.maxReportBytes = 4 * bytes;
-  EXPECT_EQ(RunSession(*s, options), kExitIncomplete);
-  EXPECT_EQ(err.str(), "handspan-sim: events[5].dump: left out with every later dump: the "
-                       "report's dumps may take at most " + SizeText(4 * bytes) + "\n");
-  std::ifstream in(dir / "report.json");
-  const json report = json::parse(in);
+  const SimRun capped = Play(*s, options);
+  EXPECT_EQ(capped.status, kExitIncomplete);
+  EXPECT_EQ(capped.err, "handspan-sim: events[5].dump: left out with every later dump: the "
+                        "report's dumps may take at most " + SizeText(4 * bytes) + "\n");
+  const json& report = capped.report;
   ASSERT_EQ(report["dumps"].size(), 1u);
   EXPECT_EQ(report["dumps"][0]["label"], "small");
   EXPECT_EQ(report["final"]["measurements"]["tapes"][0]["marks"].size(), 1001u);  // 0cm and 1000
@@ -172,12 +163,11 @@ TEST(RunSessionTest, DumpsPastTheReportsCapAreLeftOut) {
 
   // With room for fewer dumps than the script takes, the script is refused before the run.
   options.maxReportBytes = 2 * bytes;
-  err.str("");
-  EXPECT_EQ(RunSession(*s, options), kExitRefused);
-  EXPECT_NE(err.str().find("events[5].dump: is dump 2 of the script"), std::string::npos)
-      << err.str();
+  const SimRun refused = Play(*s, options);
+  EXPECT_EQ(refused.status, kExitRefused);
+  EXPECT_NE(refused.err.find("events[5].dump: is dump 2 of the script"), std::string::npos)
+      << refused.err;
   EXPECT_FALSE(fs::exists(dir / "report.json"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "common/strict_json.h"
+#include "scratch_dir.h"
 
 namespace hs {
 namespace {
@@ -38,24 +37,7 @@ std::optional<Session> Parse(const std::string& text, SessionError* err = nullpt
   return ParseSession(json::parse(text), dir, CheckBinding, err);
 }
 
-class SessionFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("handspan-session-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  fs::path dir_;
-};
+using SessionFileTest = ScratchTest;
 
 constexpr const char* kExample = R"({
   "frameRate": 72,
