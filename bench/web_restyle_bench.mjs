@@ -9,6 +9,7 @@
 //   ROUNDS  rounds (default 4)
 // The page and the browser are found as the browser tests find them
 // (hosts/web/tests/browser/harness.mjs: HANDSPAN_SITE, HANDSPAN_CHROMIUM).
+import { loadavg } from 'node:os';
 import { GREY_RAMP, builtInStyles, openPage, settled, shutdown } from '../hosts/web/tests/browser/harness.mjs';
 
 const FRAMES = Math.max(30, Number(process.env.FRAMES ?? 30));
@@ -38,7 +39,8 @@ function measure(page, style, n) {
   }), [style, n]);
 }
 
-const rows = {};
+const results = [];  // per size: { size, plain, styles: [{ fps, cost }] }
+const load = [loadavg()[0]];
 for (const [width, height] of SIZES) {
   const p = await openPage({ store: TUTORIAL_DONE, viewport: { width, height } });
   const { page } = p;
@@ -58,14 +60,10 @@ for (const [width, height] of SIZES) {
         styled[i].cost.push(without / withStyle - 1);
       }
     }
-    const size = `${width}×${height}`;
-    styles.forEach((s, i) => {
-      rows[`${size} Style ${i + 1}`] = {
-        'fps without': median(plainFps).toFixed(1),
-        'fps with': median(styled[i].fps).toFixed(1),
-        'cost of the style': `${(median(styled[i].cost) * 100).toFixed(0)}%`,
-        edges: s.edgeRenderingEnabled ? 'on' : 'off',
-      };
+    results.push({
+      size: `${width}×${height}`,
+      plain: median(plainFps),
+      styles: styled.map((s, i) => ({ fps: median(s.fps), cost: median(s.cost), edges: styles[i].edgeRenderingEnabled })),
     });
     if (p.problems.errors.length) console.log(`console errors at ${width}×${height}: ${p.problems.errors.join(' | ')}`);
   } finally {
@@ -73,6 +71,21 @@ for (const [width, height] of SIZES) {
   }
 }
 await shutdown();
-console.log(`The camera view's style in headless Chromium (SwiftShader), the idle page; medians of ${ROUNDS} rounds of ${FRAMES} frames`);
-console.table(rows);
-console.log('(without = the room as it is, drawn to its own canvas; cost = the styled frame\'s extra time over the plain one measured just before it)');
+load.push(loadavg()[0]);
+
+// One column pair per size: frames per second, and the style's cost over the plain room.
+const cell = (text, width) => String(text).padStart(width);
+const lines = [
+  ['', ...results.map((r) => cell(r.size, 15))].join(''),
+  ['', ...results.map(() => `${cell('fps', 8)}${cell('cost', 7)}`)].join(''),
+  [`${'plain room'.padEnd(18)}`, ...results.map((r) => `${cell(r.plain.toFixed(1), 8)}${cell('', 7)}`)].join(''),
+  ...results[0].styles.map((s, i) => [
+    `${`Style ${i + 1}${s.edges ? ' (edges)' : ''}`.padEnd(18)}`,
+    ...results.map((r) => `${cell(r.styles[i].fps.toFixed(1), 8)}${cell(`${(r.styles[i].cost * 100).toFixed(0)}%`, 7)}`),
+  ].join('')),
+];
+lines[0] = ' '.repeat(18) + lines[0];
+lines[1] = ' '.repeat(18) + lines[1];
+console.log(`The camera view's style in headless Chromium (SwiftShader), the idle page; medians of ${ROUNDS} rounds of ${FRAMES} frames; load average ${load.map((l) => l.toFixed(1)).join(' → ')}`);
+for (const l of lines) console.log(l);
+console.log('(plain = the room as it is, drawn to its own canvas; cost = the styled frame\'s extra time over the plain one measured just before it)');

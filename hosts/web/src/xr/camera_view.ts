@@ -16,8 +16,8 @@
 //              is translucent the black page shows through;
 //   edges      the grey image's step to its left and upper neighbours, the larger of the two,
 //              turned into the edge colour with alpha = clamp(gain × (step − floor)), gain being
-//              EDGE_GAIN × the edge colour's alpha; none in the first row and column; laid over
-//              the mapped image.
+//              EDGE_GAIN × the edge colour's alpha; at the image's border a missing neighbour
+//              counts as the pixel itself; laid over the mapped image.
 // When the map is the plain grey ramp the room keeps its own colours (the camera as it normally
 // looks); edges, when on, are still laid over it. With the grey ramp and edges off nothing is
 // drawn: the room's canvas shows as it is, at no cost. (The same look as an SVG filter on the
@@ -168,44 +168,51 @@ export function styleUniforms(plan: StylePlan): StyleUniforms {
   };
 }
 
+// Outside a session's view the quad is moved out of the clip volume, so it costs no fragments.
 const VERTEX = /* glsl */ `
+uniform float drawn;
 varying vec2 vUv;
 void main() {
   vUv = position.xy * 0.5 + 0.5;
-  gl_Position = vec4(position.xy, 0.0, 1.0);
+  gl_Position = drawn > 0.5 ? vec4(position.xy, 0.0, 1.0) : vec4(2.0, 2.0, 2.0, 1.0);
 }`;
 
 // Works on the image's stored (sRGB) values and writes premultiplied colour: nothing here goes
-// through the renderer's colour management.
+// through the renderer's colour management. The map and the edges are compiled in only when the
+// style has them (USE_MAP, USE_EDGES), so a frame runs no branch and no texture read it does not
+// need: in software rendering every read and every branch of a full-view pass shows in the
+// frame rate.
 const FRAGMENT = /* glsl */ `
 uniform sampler2D room;
+#ifdef USE_MAP
 uniform sampler2D colorMap;
-uniform vec2 texel;
-uniform bool useMap;
-uniform bool useEdges;
+#endif
+#ifdef USE_EDGES
 uniform vec3 edgeColor;
 uniform float edgeGain;
 uniform float edgeOffset;
-uniform float drawn;
+#endif
 varying vec2 vUv;
 const vec3 LUMA = vec3(0.2126, 0.7152, 0.0722);
-float grey(vec2 at) { return clamp(dot(texture2D(room, at).rgb, LUMA), 0.0, 1.0); }
 void main() {
-  if (drawn < 0.5) discard;
   vec4 source = texture2D(room, vUv);
   float g = clamp(dot(source.rgb, LUMA), 0.0, 1.0);
-  vec4 base = source;
-  if (useMap) {
-    vec4 mapped = texture2D(colorMap, vec2((g * 255.0 + 0.5) / 256.0, 0.5));
-    base = vec4(mapped.rgb, mapped.a * source.a);
-  }
-  vec4 outColor = vec4(base.rgb * base.a, base.a);
-  if (useEdges && vUv.x > texel.x && vUv.y < 1.0 - texel.y) {
-    // The image is stored bottom row first: the row above is one texel up in v.
-    float step = max(abs(g - grey(vUv - vec2(texel.x, 0.0))), abs(g - grey(vUv + vec2(0.0, texel.y))));
-    float a = clamp(edgeGain * step - edgeOffset, 0.0, 1.0);
-    outColor = vec4(edgeColor * a + outColor.rgb * (1.0 - a), a + outColor.a * (1.0 - a));
-  }
+#ifdef USE_MAP
+  // Entry i sits at the centre of texel i.
+  vec4 mapped = texture2D(colorMap, vec2(g * (255.0 / 256.0) + 0.5 / 256.0, 0.5));
+  float alpha = mapped.a * source.a;
+  vec4 outColor = vec4(mapped.rgb * alpha, alpha);
+#else
+  vec4 outColor = vec4(source.rgb * source.a, source.a);
+#endif
+#ifdef USE_EDGES
+  // The image is stored bottom row first: the row above is one texel up. At the image's border
+  // the texture's edge clamping gives the pixel itself for the missing neighbour: no step there.
+  float left = dot(textureOffset(room, vUv, ivec2(-1, 0)).rgb, LUMA);
+  float up = dot(textureOffset(room, vUv, ivec2(0, 1)).rgb, LUMA);
+  float a = clamp(edgeGain * max(abs(g - left), abs(g - up)) - edgeOffset, 0.0, 1.0);
+  outColor = vec4(edgeColor * a, a) + outColor * (1.0 - a);
+#endif
   gl_FragColor = outColor;
 }`;
 
@@ -242,9 +249,6 @@ export function createEmulatedCameraView(room: RoomSource): CameraView & { reado
     uniforms: {
       room: { value: roomImage },
       colorMap: { value: mapTexture },
-      texel: { value: new Vector2(1, 1) },
-      useMap: { value: false },
-      useEdges: { value: false },
       edgeColor: { value: new Vector3() },
       edgeGain: { value: 0 },
       edgeOffset: { value: 0 },
@@ -273,7 +277,6 @@ export function createEmulatedCameraView(room: RoomSource): CameraView & { reado
       roomImage.colorSpace = NoColorSpace;
       u.room.value = roomImage;
     }
-    (u.texel.value as Vector2).set(1 / w, 1 / h);
     camera.matrixWorld.decompose(eye.position, eye.quaternion, eye.scale);
     eye.projectionMatrix.copy(camera.projectionMatrix);
     eye.projectionMatrixInverse.copy(camera.projectionMatrixInverse);
@@ -317,8 +320,13 @@ export function createEmulatedCameraView(room: RoomSource): CameraView & { reado
       const s = styleUniforms(plan);
       (mapTexture.image.data as Uint8Array).set(s.map);
       mapTexture.needsUpdate = true;
-      u.useMap.value = s.useMap;
-      u.useEdges.value = s.useEdges;
+      const defines: Record<string, string> = {};
+      if (s.useMap) defines.USE_MAP = '';
+      if (s.useEdges) defines.USE_EDGES = '';
+      if (Object.keys(defines).join() !== Object.keys(material.defines).join()) {
+        material.defines = defines;
+        material.needsUpdate = true;
+      }
       (u.edgeColor.value as Vector3).set(...s.edgeColor);
       u.edgeGain.value = s.edgeGain;
       u.edgeOffset.value = s.edgeOffset;

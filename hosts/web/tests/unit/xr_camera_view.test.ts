@@ -93,7 +93,10 @@ test("the emulated view draws a style that changes the look itself, and leaves t
 
   view.apply(style({ colorMap: colourful }));
   assert.deepEqual(shown(), [true, 'hidden', false]);
-  const u = (view.backdrop.material as ShaderMaterial).uniforms;
+  const material = view.backdrop.material as ShaderMaterial;
+  const u = material.uniforms;
+  const compiledIn = () => Object.keys(material.defines).sort();
+  assert.deepEqual(compiledIn(), ['USE_MAP'], 'the map without the edges');
   const texture = u.colorMap.value as DataTexture;
   assert.deepEqual(texture.image.data, parseColorMap(colourful));
   const version = texture.version;
@@ -102,7 +105,9 @@ test("the emulated view draws a style that changes the look itself, and leaves t
   assert.equal(texture.version, version, 'the same picture again uploads nothing');
 
   view.apply(style({ colorMap: colourful, edgeRenderingEnabled: true }));
-  assert.equal(u.useEdges.value, true);
+  assert.deepEqual(compiledIn(), ['USE_EDGES', 'USE_MAP']);
+  view.apply(style({ edgeRenderingEnabled: true }));
+  assert.deepEqual(compiledIn(), ['USE_EDGES'], 'the edges over the room\'s own colours');
 
   view.apply(style({}));
   assert.deepEqual(shown(), [false, '', true], 'back to the room\'s own canvas');
