@@ -39,6 +39,8 @@ export class Shell {
   readonly roomFeed = new RoomFeed();
   readonly room: AppRoom;
   private lastTime: number | null = null;
+  // Where the eye is (three.js frame): room labels are turned and sized for it.
+  private readonly eye = new THREE.Vector3();
 
   constructor(
     readonly app: HandspanApp,
@@ -101,12 +103,20 @@ export class Shell {
     // notices and voice start when the user enters, not while the page waits for the click.
     if (!frame) {
       this.lastTime = null;
+      this.mirror.update(this.camera.position);
       this.renderer.render(this.scene, this.camera);
       return;
     }
     const dt = this.lastTime === null ? 1 / 72 : Math.min(Math.max((time - this.lastTime) / 1000, 0), 1);
     this.lastTime = time;
     const space = this.renderer.xr.getReferenceSpace();
+    const viewer = space ? frame.getViewerPose(space) : undefined;
+    if (viewer) {
+      const at = viewer.transform.position;
+      this.eye.set(at.x, at.y, at.z);
+    } else {
+      this.eye.copy(this.camera.position);
+    }
     if (space) {
       this.input.read(this.app, frame, space);
       this.roomFeed.read(this.room, frame, space);
@@ -118,7 +128,7 @@ export class Shell {
     const changes = this.app.changes();
     const t1 = performance.now();
     this.mirror.apply(changes);
-    this.mirror.update();
+    this.mirror.update(this.eye);
     const t2 = performance.now();
     for (const h of this.hooks) h('after', dt);
     const t3 = performance.now();

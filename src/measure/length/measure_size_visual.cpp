@@ -36,6 +36,16 @@ int32_t RulerStep(double x) {
 
 // The mark `k` spacings from the start, as a distance along the tape.
 float MarkDistance(float spacing, int64_t k) { return spacing * static_cast<float>(k); }
+
+// A mark's look, for the renderer: a metre mark stands out where the marks are finer than a
+// metre; elsewhere every mark looks alike.
+void SetMarkLook(SceneObject* mark, float spacing, int64_t k) {
+  Renderer* r = mark ? mark->GetComponent<Renderer>() : nullptr;
+  if (!r) return;
+  const double d = static_cast<double>(spacing) * static_cast<double>(k);
+  const bool metre = spacing < 1 && std::fabs(d - std::round(d)) <= 1e-3 * spacing;
+  r->SetMaterial(metre ? MeasureSizeVisual::kMetreMarkMaterial : MeasureSizeVisual::kMarkMaterial);
+}
 }  // namespace
 
 SceneObject* MeasureSizeVisual::NewSection(Vec3 offset) {
@@ -73,6 +83,7 @@ void MeasureSizeVisual::MarksWithinBounds(int32_t wanted, float spacing, int32_t
 
 void MeasureSizeVisual::AddMark(int32_t k, float spacing, Quat labelTurn, Quat pivotLocal) {
   SceneObject* section = NewSection({0, 0, MarkDistance(spacing, k)});
+  SetMarkLook(section, spacing, k);
   innerSections.emplace_back(section);
   InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
   innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
@@ -171,8 +182,12 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   // A new spacing moves every mark along the line (before any is added at the new one).
   if (spacing != placedSpacing_) {
     for (size_t i = 0; i < innerSections.size(); ++i)
-      if (SceneObject* m = innerSections[i].get())
-        m->SetLocalPosition({0, 0, MarkDistance(spacing, static_cast<int64_t>(i + 1) * markStride)});
+      if (SceneObject* m = innerSections[i].get()) {
+        const int64_t k = static_cast<int64_t>(i + 1) * markStride;
+        m->SetLocalPosition({0, 0, MarkDistance(spacing, k)});
+        SetMarkLook(m, spacing, k);
+      }
+    SetMarkLook(startSection.get(), spacing, 0);
     placedSpacing_ = spacing;
   }
   if (stride != markStride) {

@@ -8,10 +8,11 @@
 // rigid ancestor (a tape's marks), whose group alone takes that ancestor's pose, so that moving
 // it moves one matrix however many things hang below.
 
-import { Group, Matrix4, type Object3D } from 'three';
+import { Group, Matrix4, type Object3D, type Vector3 } from 'three';
 import { Entry } from './entry.js';
 import { poseMatrixAt } from './frame.js';
 import { KINDS, VISUALS } from './kinds.js';
+import { LabelView } from './label_view.js';
 import { Lettering } from './lettering.js';
 import { FLAG_RIGID, POSE_FLAGS, POSE_GEN, POSE_POSITION, POSE_STRIDE, type PoseBlock } from './pose_block.js';
 import { Space } from './space.js';
@@ -46,7 +47,7 @@ export class Mirror {
     const lettering = new Lettering(options.fontUrl, options.fontData);
     const world = new Space(this.content, lettering, 'mirror-world');
     this.spaces.add(world);
-    this.ctx = { world, lettering, outlets: options.outlets ?? {} };
+    this.ctx = { world, lettering, labels: new LabelView(world), outlets: options.outlets ?? {} };
   }
 
   apply(changes: ChangeSet): void {
@@ -64,6 +65,8 @@ export class Mirror {
     for (const e of [...drawn]) if (this.settle(e)) this.follow(e, epoch, posed, drawn);
     for (const e of posed) this.resolve(e, epoch, drawn);
     for (const e of drawn) this.sync(e);
+    // The room labels that moved, for the eye as last seen.
+    this.ctx.labels.update();
     for (const space of this.spaces) space.flush();
   }
 
@@ -73,9 +76,12 @@ export class Mirror {
     this.entries.clear();
   }
 
-  /** Starts laying out the text that changed. */
-  update(): void {
-    if (!this.disposed) this.ctx.lettering.update();
+  /** Places the room's labels for the eye at `eye` (three.js frame, the last one when not
+   *  given) and starts laying out the text that changed. */
+  update(eye?: Vector3): void {
+    if (this.disposed) return;
+    this.ctx.labels.update(eye);
+    this.ctx.lettering.update();
   }
 
   lookup(id: ObjectId): Entry | undefined {
@@ -173,6 +179,7 @@ export class Mirror {
       // Its subtree stands in its own space: one matrix moves all of it.
       own.group.matrix.multiplyMatrices(outer, e.local);
       own.group.matrixWorldNeedsUpdate = true;
+      this.ctx.labels.spaceMoved(own);
       return;
     }
     e.matrix.multiplyMatrices(outer, e.local);
@@ -191,7 +198,7 @@ export class Mirror {
       own = undefined;
     }
     if (e.rigid && !own) {
-      own = new Space(outer.group, this.ctx.lettering, `mirror-rigid-${e.slot}`);
+      own = new Space(outer.group, this.ctx.lettering, `mirror-rigid-${e.slot}`, outer);
       this.owned.set(e, own);
       this.spaces.add(own);
       e.matrix.identity();

@@ -1,4 +1,8 @@
 // A renderer's unit shape (cube, sphere, cylinder) as one instance of a pool of its space.
+//
+// A ruler mark (a cube whose material says so) is drawn as a tick instead: two crossed dark bars
+// across the tape, flat-coloured so that they stay crisp, which show as a line across the tape
+// from any side; a whole-metre mark among finer marks is longer.
 
 import { Color } from 'three';
 import type { Entry } from './entry.js';
@@ -7,8 +11,17 @@ import { CYLINDER_LENGTH, type UnitShape } from './materials.js';
 import { Slot, takeSlot } from './pool.js';
 import type { Visual } from './visual.js';
 
+/** The material names of ruler marks, and their ticks' length (metres). */
+const TICK_LENGTH: Record<string, number> = { rulerMark: 0.045, rulerMetreMark: 0.08 };
+/** A tick bar's thickness across and along the tape (metres), and its colour. */
+const TICK_WIDTH = 0.003;
+const TICK_DEPTH = 0.003;
+const TICK_COLOR = new Color(0.03, 0.03, 0.04);
+
 export class ShapeVisual implements Visual {
   readonly slot = new Slot();
+  /** A tick's second bar. */
+  readonly cross = new Slot();
   /** The box the unit shape fills in its object's frame: its size and its offset along z. */
   private sx = 1;
   private sy = 1;
@@ -20,10 +33,23 @@ export class ShapeVisual implements Visual {
     const r = e.desc.renderer;
     const alpha = r ? alphaOf(r.color, e.desc.opacity) : 0;
     if (!r || !e.shown || !r.visible || r.shape === 'mesh' || !(alpha > 0)) {
-      this.slot.release();
+      this.dispose();
       return;
     }
     const panel = e.layer >= 0;
+    const tick = !panel && r.shape === 'cube' ? TICK_LENGTH[r.material] : undefined;
+    if (tick !== undefined) {
+      const pool = e.space!.pools.get({ shape: 'cube', doubleSided: false, lit: false, transparent: alpha < OPAQUE_ALPHA, renderOrder: 0 });
+      this.sx = TICK_WIDTH;
+      this.sy = tick;
+      this.sz = TICK_DEPTH;
+      this.tz = 0;
+      takeSlot(pool, this.slot, TICK_COLOR, alpha);
+      takeSlot(pool, this.cross, TICK_COLOR, alpha);
+      this.place(e);
+      return;
+    }
+    this.cross.release();
     const pool = e.space!.pools.get({
       shape: r.shape as UnitShape,
       doubleSided: r.doubleSided,
@@ -43,9 +69,11 @@ export class ShapeVisual implements Visual {
 
   place(e: Entry): void {
     this.slot.pool?.setBox(this.slot.index, e.matrix, this.sx, this.sy, this.sz, 0, 0, this.tz);
+    this.cross.pool?.setBox(this.cross.index, e.matrix, this.sy, this.sx, this.sz);
   }
 
   dispose(): void {
     this.slot.release();
+    this.cross.release();
   }
 }
