@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/json_value.h"
+#include "common/measurements_text.h"
 #include "common/store_text.h"
 #include "common/strict_json.h"
 
@@ -264,12 +265,35 @@ bool KeepAside(const std::string& target, int* fd, int* released, std::string* a
   return true;
 }
 
+// Writes `text` into a new temporary file beside `target` with the permissions `mode` and syncs
+// it; its descriptor (open and locked) in *fd and its name in *tmp, or false with the reason,
+// which starts with `failing` ("cannot save FILE"), in *error and nothing left behind.
+bool WriteTemporary(const std::string& target, mode_t mode, const std::string& text,
+                    const std::string& failing, int* fd, std::string* tmp, std::string* error) {
+  *fd = CreateTemporary(target, mode, tmp);
+  if (*fd < 0) {
+    *error = failing + ": cannot create a temporary file beside it: " + ErrnoText(errno);
+    return false;
+  }
+  if (!WriteAll(*fd, text) || ::fsync(*fd) != 0) {
+    int e = errno;
+    ::close(*fd);
+    ::unlink(tmp->c_str());
+    *error = failing + ": writing " + Shown(*tmp) + " failed: " + ErrnoText(e);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::unique_ptr<FileStore> FileStore::Open(const std::string& path, std::string* error) {
+std::unique_ptr<LockedFile> LockedFile::Open(
+    const std::string& path, const std::string& what,
+    const std::function<bool(const std::string&, std::string*)>& parse,
+    const std::string& startsEmpty, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
-  const std::string shown = "the preferences file " + Shown(path);
+  const std::string shown = what + " " + Shown(path);
   std::string target, why;
   if (!Resolve(path, &target, &why)) {
     *error = "cannot open " + shown + ": " + why;
@@ -317,32 +341,31 @@ std::unique_ptr<FileStore> FileStore::Open(const std::string& path, std::string*
       fd = -1;
     }
   }
-  std::unique_ptr<FileStore> store(new FileStore(path, target, fd));
+  std::unique_ptr<LockedFile> file(new LockedFile(path, target, fd));
   RemoveTemporaries(target);
 
   std::string text, fault;
-  if (ReadAll(fd, &text, &fault) && ParseStoreText(text, &store->values_, &fault)) return store;
+  if (ReadAll(fd, &text, &fault) && parse(text, &fault)) return file;
 
   std::string aside;
   int damaged = -1;
-  if (!KeepAside(target, &store->lockFd_, &damaged, &aside, &why)) {
+  if (!KeepAside(target, &file->lockFd_, &damaged, &aside, &why)) {
     *error = shown + " cannot be read (" + fault + ") and cannot be kept aside: " + why;
     return nullptr;
   }
-  store->Release(damaged);
-  store->values_.clear();
-  store->openWarning_ = shown + " could not be read (" + fault + "); it was kept as " +
-                        Shown(aside) + " and the preferences start empty";
-  return store;
+  file->Release(damaged);
+  file->openWarning_ = shown + " could not be read (" + fault + "); it was kept as " +
+                       Shown(aside) + " and " + startsEmpty;
+  return file;
 }
 
-FileStore::~FileStore() {
+LockedFile::~LockedFile() {
   // Closing the last descriptor of a file releases its flock.
   if (lockFd_ >= 0) ::close(lockFd_);
   for (int fd : heldFds_) ::close(fd);
 }
 
-void FileStore::Release(int fd) {
+void LockedFile::Release(int fd) {
   // The lock is held until the count of names is read, so no hard link can be made unseen in
   // between; a file with no name left is reached by nobody else.
   struct stat st;
@@ -353,33 +376,19 @@ void FileStore::Release(int fd) {
   heldFds_.push_back(fd);
 }
 
-bool FileStore::Save() {
+bool LockedFile::Replace(const std::string& text, std::string* error) {
   const std::string shown = Shown(path_);
-  std::vector<std::string> leftOut;
-  const std::string text = StoreText(values_, &leftOut);
-
   struct stat current;
   mode_t mode = 0666 & ~0022;
   if (::fstat(lockFd_, &current) == 0) mode = current.st_mode;
   std::string tmp;
-  int fd = CreateTemporary(target_, mode, &tmp);
-  if (fd < 0) {
-    lastError_ =
-        "cannot save " + shown + ": cannot create a temporary file beside it: " + ErrnoText(errno);
-    return false;
-  }
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-    int e = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    lastError_ = "cannot save " + shown + ": writing " + Shown(tmp) + " failed: " + ErrnoText(e);
-    return false;
-  }
+  int fd = -1;
+  if (!WriteTemporary(target_, mode, text, "cannot save " + shown, &fd, &tmp, error)) return false;
   if (::rename(tmp.c_str(), target_.c_str()) != 0) {
     int e = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    lastError_ = "cannot save " + shown + ": cannot replace it: " + ErrnoText(e);
+    *error = "cannot save " + shown + ": cannot replace it: " + ErrnoText(e);
     return false;
   }
   // The new file, locked before it took the name, now holds the lock for the store; the old
@@ -388,18 +397,91 @@ bool FileStore::Save() {
   lockFd_ = fd;
   int e = 0;
   if (!SyncDirectory(target_, &e)) {
-    lastError_ = "saved " + shown + " but cannot sync its directory " +
-                 Shown(DirectoryOf(target_)) + ": " + ErrnoText(e);
+    *error = "saved " + shown + " but cannot sync its directory " + Shown(DirectoryOf(target_)) +
+             ": " + ErrnoText(e);
     return false;
   }
+  return true;
+}
+
+std::unique_ptr<FileStore> FileStore::Open(const std::string& path, std::string* error) {
+  std::unique_ptr<FileStore> store(new FileStore());
+  FileStore* values = store.get();
+  store->file_ = LockedFile::Open(
+      path, "the preferences file",
+      [values](const std::string& text, std::string* fault) {
+        if (ParseStoreText(text, &values->values_, fault)) return true;
+        values->values_.clear();
+        return false;
+      },
+      "the preferences start empty", error);
+  if (!store->file_) return nullptr;
+  return store;
+}
+
+bool FileStore::Save() {
+  std::vector<std::string> leftOut;
+  const std::string text = StoreText(values_, &leftOut);
+  if (!file_->Replace(text, &lastError_)) return false;
   if (!leftOut.empty()) {
     std::string names;
     for (size_t i = 0; i < leftOut.size() && i < 3; ++i) names += (i ? ", " : "") + leftOut[i];
     if (leftOut.size() > 3) names += " and " + std::to_string(leftOut.size() - 3) + " more";
-    lastError_ = "cannot save " + names + " in " + shown + "; the other values were saved";
+    lastError_ = "cannot save " + names + " in " + Shown(file_->Path()) + "; the other values were saved";
     return false;
   }
   lastError_.clear();
+  return true;
+}
+
+bool FileMeasurementStore::Open() {
+  if (tried_) return static_cast<bool>(file_);
+  tried_ = true;
+  std::string error;
+  Value* loaded = &loaded_;
+  file_ = LockedFile::Open(
+      path_, "the measurements file",
+      [loaded](const std::string& text, std::string* fault) {
+        return ParseMeasurementsText(text, loaded, fault);
+      },
+      "the run starts without the kept measurements", &error);
+  if (!file_) {
+    lastError_ = error;
+    if (warn_) warn_(error + "; no measurement is kept in this run");
+    return false;
+  }
+  if (!file_->OpenWarning().empty()) {
+    loaded_ = Value::Null();
+    if (warn_) warn_(file_->OpenWarning());
+  }
+  return true;
+}
+
+Value FileMeasurementStore::Load() { return Open() ? loaded_ : Value::Null(); }
+
+bool FileMeasurementStore::Save(const Value& kept) {
+  if (!Open()) return false;
+  if (!file_->Replace(MeasurementsText(kept), &lastError_)) return false;
+  lastError_.clear();
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+  const std::string shown = Shown(path);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::string tmp;
+  int fd = -1;
+  if (!WriteTemporary(path, 0666 & ~mask, text, "cannot write " + shown, &fd, &tmp, error)) return false;
+  ::close(fd);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    *error = "cannot write " + shown + ": cannot replace it: " + ErrnoText(e);
+    return false;
+  }
+  int e = 0;
+  SyncDirectory(path, &e);
   return true;
 }
 

@@ -122,6 +122,13 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     err << "handspan-sim: " << storeWarning << "\n";
     dev.log.Write(storeWarning);
   }
+  // The measurements kept across runs follow the store file (memory without one).
+  if (!storePath.empty())
+    engine.SetMeasurementStore(std::make_unique<FileMeasurementStore>(
+        storePath + ".measurements", [&err, &dev](const std::string& line) {
+          err << "handspan-sim: " << line << "\n";
+          dev.log.Write(line);
+        }));
   ApplyDeviceFacts(s.device, engine);
   if (s.room) engine.room().Replace(*s.room);
   Headset& headset = engine.headset();
@@ -156,6 +163,19 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   // tutorial and the music; the start-up's first lines come with the first frame.
   Reporter reporter(*app, out);
   Gestures gestures(*app, err);
+  // The measurements as files in the report's directory, on every "Export" and at the end.
+  bool exported = true;
+  auto exportMeasurements = [&] {
+    std::string error;
+    if (opt.outDir.empty()) {
+      err << "handspan-sim: export: no report directory (--out) to write the measurements to\n";
+    } else if (!WriteFileAtomically(opt.outDir + "/measurements.csv", MeasurementsCsv(*app), &error) ||
+               !WriteFileAtomically(opt.outDir + "/measurements.json", MeasurementsJson(*app), &error)) {
+      err << "handspan-sim: " << error << "\n";
+      exported = false;
+    }
+  };
+  app->OnExport(exportMeasurements);
 
   const double dt = 1.0 / s.frameRate;
   const double until = s.EffectiveUntil();
@@ -288,6 +308,11 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     // A normal end makes every write durable, as the platform does when the app quits.
     saved = engine.Store().Save();
     if (!saved) err << "handspan-sim: could not save the store: " << engine.Store().LastError() << "\n";
+    if (!app->SaveMeasurements()) {
+      err << "handspan-sim: could not keep the measurements: " << engine.Measurements().LastError()
+          << "\n";
+      saved = false;
+    }
   }
   const std::string how = stoppedBy ? "stopped by " + SignalName(stoppedBy)
                          : crashed   ? "ended by a crash"
@@ -295,6 +320,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
   out << "Session " << how << " at " << Fixed(engine.Time().timeAsDouble) << " s after "
       << engine.Time().frameCount << " frames: " << reporter.Summary() << ".\n";
   reporter.ListRoom(out);
+  if (report) exportMeasurements();
 
   if (report) {
     std::string error;
@@ -306,7 +332,7 @@ int Run(const Session& first, const Session* later, const RunOptions& opt) {
     }
   }
   if (stoppedBy) return kExitSignalBase + stoppedBy;
-  return saved && !reportFull ? kExitDone : kExitIncomplete;
+  return saved && exported && !reportFull ? kExitDone : kExitIncomplete;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/clips.h"
 #include "app/first_run.h"
 #include "app/hand_menu.h"
+#include "app/measurements_scene.h"
 #include "app/room_scene.h"
 #include "app/widgets.h"
 #include "audio/music_player.h"
@@ -26,7 +27,10 @@
 #include "ui/controller_hints.h"
 #include "ui/controller_ui.h"
 #include "ui/follow_camera_in_front.h"
+#include "measure/room_measurements.h"
 #include "ui/hand_tracking.h"
+#include "ui/measurement_options.h"
+#include "ui/measurements_page.h"
 #include "ui/menu_script.h"
 #include "ui/room_planes_view.h"
 #include "ui/surface_tips_switch.h"
@@ -377,6 +381,8 @@ void AddBindings(App& app) {
   AddOperations(b, app.music.get());
   AddOperations(b, app.surfaceTips.get());
   AddOperations(b, app.roomPlanes.get());
+  AddOperations(b, app.measurementsPage.get());
+  AddOperations(b, app.measurementOptions.get());
 }
 
 std::shared_ptr<const AudioClip> ClipOf(const ClipSpec& c) {
@@ -492,6 +498,30 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   angle->rightController = app->rightTip;
   app->angleMeasure = angle;
 
+  // Every measurement in the room, for the list, the exports and the kept ones; after the tools,
+  // so that its late step follows theirs.
+  SceneObject* measurementsObj = e.CreateObject("RoomMeasurements");
+  auto* measurements = measurementsObj->AddComponent<RoomMeasurements>();
+  measurements->oneDimension = one;
+  measurements->twoDimension = two;
+  measurements->angleMeasure = angle;
+  app->measurements = measurements;
+  {
+    Ref<RoomMeasurements> ref(measurements);
+    auto record = [ref](const MeasurementEvent& ev) {
+      if (RoomMeasurements* m = ref.get()) m->OnMeasurement(ev);
+    };
+    auto cleared = [ref] {
+      if (RoomMeasurements* m = ref.get()) m->OnCleared();
+    };
+    one->measurementEvents.AddListener(record);
+    two->measurementEvents.AddListener(record);
+    angle->measurementEvents.AddListener(record);
+    one->measurementsCleared.AddListener(cleared);
+    two->measurementsCleared.AddListener(cleared);
+    angle->measurementsCleared.AddListener(cleared);
+  }
+
   // The hand menu on the non-dominant hand, and the switch between controllers and hands.
   HandMenuParts menu = BuildHandMenuLayout(e, [](Engine&, SceneObject* o) -> ColorPicker* {
     return o->AddComponent<PassthroughColorPicker>();
@@ -508,6 +538,11 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   const RoomControls room = BuildRoomControls(e, menu);
   app->surfaceTips = room.surfaceTips;
   app->roomPlanes = room.planes;
+  const MeasurementControls listed = BuildMeasurementControls(e, menu, measurementsObj);
+  listed.list->measurements = measurements;
+  app->measurementsPage = listed.list;
+  app->measurementOptions = listed.options;
+  ms->measurementsUI = listed.page;
   auto* handTracking = e.CreateObject("HandTracking")->AddComponent<HandTracking>();
   handTracking->handLeft = r.handModels[0];
   handTracking->handRight = r.handModels[1];
@@ -556,6 +591,19 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   settings->tipsOnSurfacesUpdated.AddListener([sw = Ref<SurfaceTipsSwitch>(room.surfaceTips)] {
     if (SurfaceTipsSwitch* s = sw.get()) s->Refresh();
   });
+  // The measurement options: their switches show them, the kept measurements follow the keep
+  // switch, the grid step and its readout the units.
+  measurements->settings = settings;
+  listed.options->settings = settings;
+  Ref<MeasurementOptions> optionsRef(listed.options);
+  auto showOptions = [optionsRef] {
+    if (MeasurementOptions* o = optionsRef.get()) o->Refresh();
+  };
+  settings->keepMeasurementsUpdated.AddListener(showOptions);
+  settings->unitSystemUpdated.AddListener(showOptions);
+  settings->keepMeasurementsUpdated.AddListener([ref = Ref<RoomMeasurements>(measurements)] {
+    if (RoomMeasurements* m = ref.get()) m->OnKeepChanged();
+  });
   // The step sliders' knobs stand at the options, whoever changes them.
   Ref<MenuScript> menuRef(ms);
   auto showSteps = [menuRef] {
@@ -563,6 +611,9 @@ std::unique_ptr<App> BuildApp(Engine& e) {
   };
   settings->snapGridDistanceUpdated.AddListener(showSteps);
   settings->snapAngleUpdated.AddListener(showSteps);
+  settings->unitSystemUpdated.AddListener([menuRef] {
+    if (MenuScript* m = menuRef.get()) m->ShowUnits();
+  });
   // The menu rides on the hand that is not the dominant one.
   ms->followingRight = !settings->dominantHandRight();
 
@@ -573,6 +624,19 @@ std::unique_ptr<App> BuildApp(Engine& e) {
 bool App::DominantHandRight() const {
   const Settings* s = settings.get();
   return !s || s->dominantHandRight();
+}
+
+void App::OnExport(const std::function<void()>& listener) {
+  if (MeasurementsPage* p = measurementsPage.get()) p->exportRequested.AddListener(listener);
+}
+
+bool App::SaveMeasurements() {
+  RoomMeasurements* m = measurements.get();
+  return !m || m->SaveNow();
+}
+
+bool CheckKeptMeasurements(const Value& kept, std::string* fault) {
+  return RoomMeasurements::CheckKept(kept, fault);
 }
 
 void App::OnMeasurement(const std::function<void(const MeasurementEvent&)>& listener) {

@@ -23,6 +23,9 @@ class PanelGroup;
 class Tutorial;
 class SurfaceTipsSwitch;
 class RoomPlanesView;
+class RoomMeasurements;
+class MeasurementsPage;
+class MeasurementOptions;
 
 struct App {
   explicit App(Engine& e) : engine(&e), bindings(e.bindings()) {}
@@ -39,6 +42,9 @@ struct App {
   Ref<MusicPlayer> music;
   Ref<SurfaceTipsSwitch> surfaceTips;  // the settings page's switch of tips on surfaces
   Ref<RoomPlanesView> roomPlanes;      // the room's planes, shown faintly from the debug panel
+  Ref<RoomMeasurements> measurements;  // every measurement in the room, kept across runs on request
+  Ref<MeasurementsPage> measurementsPage;      // the hand menu's list of them
+  Ref<MeasurementOptions> measurementOptions;  // the settings page's keep and units switches
   // The panel groups of the first run's panels, which their faders fade.
   struct Notices {
     Ref<PanelGroup> headset, disclaimer, connectionWarning, tutorial, playTutorial;
@@ -54,7 +60,27 @@ struct App {
   // Calls `listener` with a line for each step of the start-up, the tutorial and the music, as
   // it happens ("disclaimer shown", "tutorial step 3: Measure a length", "music paused: ...").
   void OnStory(const std::function<void(const std::string&)>& listener);
+  // Calls `listener` whenever the user asks for the measurements as files ("Export").
+  void OnExport(const std::function<void()>& listener);
+  // Keeps at once what is due to be kept of the measurements (a host calls it when the app ends
+  // normally or goes to the background, as it saves the preference store); false when the
+  // measurement store refused (said in the debug log).
+  bool SaveMeasurements();
 };
+
+// Whether a value read back from the measurement store is one the app can rebuild measurements
+// from (null: nothing kept); false with the fault. A host keeps a text that fails aside.
+bool CheckKeptMeasurements(const Value& kept, std::string* fault);
+
+// The room's measurements as files, one row or item a measurement, newest first: a CSV text
+// (UTF-8 with a byte order mark, RFC 4180: every text in double quotes, lines ending CR LF;
+// columns name, kind, value (metres, square metres or degrees), unit ("m", "m2", "deg"), label
+// (what it shows), points (a JSON list of [x, y, z])), and the same list as JSON:
+// {"measurements": [{"id", "name", "kind", "value", "unit", "label", "points"}...]}.
+std::string MeasurementsCsv(const App& app);
+std::string MeasurementsJson(const App& app);
+// That list as a value (the dump's "measurements"."list").
+Value MeasurementList(const App& app);
 
 // Builds the scene into `engine` (every creation call done before it returns).
 std::unique_ptr<App> BuildApp(Engine& engine);

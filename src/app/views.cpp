@@ -137,6 +137,8 @@ Value MeasurementsView(const App& app) {
       if (obj)
         if (const Angle* a = obj->GetComponent<Angle>()) angles.Push(AngleView(*a));
   out.Set("angles", std::move(angles));
+  // As the measurements page lists them and the exports hold them, newest first.
+  out.Set("list", MeasurementList(app));
   return out;
 }
 

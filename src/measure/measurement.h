@@ -9,9 +9,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/event.h"
 #include "platform/core/handle.h"
+#include "platform/maths/math.h"
 
 namespace hs {
 
@@ -31,6 +33,11 @@ struct MeasurementEvent {
   Ref<SceneObject> object;  // the measurement's object; none once it is discarded
   std::string name;         // a name the user sees beside the label (areas), else empty
   std::string label;        // what its label shows when fixed or finished, else empty
+  // When fixed or finished: what it measures (metres, square metres or degrees) and its points
+  // (a tape or segment: start and end; a chain: its press points and its end; an area: its
+  // outline; an angle: the end of the first arm, the vertex, the end of the second arm).
+  float value = 0;
+  std::vector<Vec3> points = {};
 };
 
 using MeasurementEvents = Event<MeasurementEvent>;

@@ -26,6 +26,10 @@ void Settings::Awake() {
   // A stored choice of tips on surfaces holds from the start (without an event: nothing has
   // changed for anyone listening).
   if (store().HasKey("tipsOnSurfaces")) tipsOnSurfaces_ = store().GetInt("tipsOnSurfaces") != 0 ? 1 : 0;
+  if (store().HasKey("keepMeasurements"))
+    keepMeasurements_ = store().GetInt("keepMeasurements") != 0 ? 1 : 0;
+  if (store().HasKey("unitSystem"))
+    unitSystem_ = store().GetString("unitSystem") == "imperial" ? "imperial" : "metric";
   if (newTestSettingSpec)
     newTestSetting = Setting(store(), newTestSettingSpec->type, newTestSettingSpec->name,
                              newTestSettingSpec->defaultValue);
@@ -130,6 +134,18 @@ void Settings::SetTipsOnSurfaces(int32_t on) {
   tipsOnSurfacesUpdated.Invoke();
 }
 
+void Settings::SetKeepMeasurements(int32_t on) {
+  keepMeasurements_ = on != 0 ? 1 : 0;
+  store().SetInt("keepMeasurements", keepMeasurements_);
+  keepMeasurementsUpdated.Invoke();
+}
+
+void Settings::SetUnitSystem(const std::string& s) {
+  unitSystem_ = s == "imperial" ? "imperial" : "metric";
+  store().SetString("unitSystem", unitSystem_);
+  unitSystemUpdated.Invoke();
+}
+
 // --- passthrough style ---
 
 void Settings::SetPassthroughContrast(float f) {
@@ -227,6 +243,8 @@ void Settings::Declare(ClassBuilder<Settings>& c) {
       .HS_FIELD(passthroughGradient)
       .HS_FIELD(yourBool)
       .HS_FIELD(tipsOnSurfaces).HS_SETTER(SetTipsOnSurfaces)
+      .HS_FIELD(keepMeasurements).HS_SETTER(SetKeepMeasurements)
+      .HS_FIELD(unitSystem).HS_SETTER(SetUnitSystem)
       .HS_FIELD(oneD)
       .HS_FIELD(twoD)
       .HS_FIELD(handMenu)

@@ -81,6 +81,11 @@ class Settings : public Component {
   // 1 while the dominant measuring tip stands where its controller's ray meets the room's
   // surfaces, 0 (the default) while it stays at the controller.
   int32_t tipsOnSurfaces() const { return tipsOnSurfaces_; }
+  // 1 while every fixed or finished measurement is kept in the room across runs (saved as it is
+  // fixed, removed as it is cleared, rebuilt at the next start), 0 (the default) while none is.
+  int32_t keepMeasurements() const { return keepMeasurements_; }
+  // The units labels read in and steps are chosen from: "metric" (the default) or "imperial".
+  const std::string& unitSystem() const { return unitSystem_; }
 
   // --- persisting setters: option, store write, event ---
   void SetPlayMusic(bool b);
@@ -92,6 +97,12 @@ class Settings : public Component {
   // 0 or 1 (any other number counts as 1); stored under "tipsOnSurfaces" and restored at
   // creation, raising tipsOnSurfacesUpdated.
   void SetTipsOnSurfaces(int32_t on);
+  // 0 or 1 (any other number counts as 1); stored under "keepMeasurements" and restored at
+  // creation, raising keepMeasurementsUpdated.
+  void SetKeepMeasurements(int32_t on);
+  // "imperial", or "metric" for any other text; stored under "unitSystem" and restored at
+  // creation, raising unitSystemUpdated.
+  void SetUnitSystem(const std::string& s);
 
   // --- passthrough style: stored through the codec (which saves); getters read the store ---
   void SetPassthroughContrast(float f);
@@ -134,7 +145,7 @@ class Settings : public Component {
       playMusicUpdated, passthroughGradientUpdated, passthroughEdgeUpdated,
       passthroughEdgeEnabledUpdated, passthroughBrightnessUpdated, passthroughContrastUpdated,
       passthroughPosterizeUpdated;
-  ChangeEvent tipsOnSurfacesUpdated;
+  ChangeEvent tipsOnSurfacesUpdated, keepMeasurementsUpdated, unitSystemUpdated;
 
   // --- scene references ---
   Ref<OneDimension> oneD;
@@ -192,6 +203,8 @@ class Settings : public Component {
                                             Color{0.992f, 0.478f, 0.027f, 1}};
   bool yourBool_ = false;
   int32_t tipsOnSurfaces_ = 0;
+  int32_t keepMeasurements_ = 0;
+  std::string unitSystem_ = "metric";
 };
 
 }  // namespace hs

@@ -6,6 +6,7 @@
 #include "measure/angle/angle_measure.h"
 #include "measure/area/two_dimension.h"
 #include "measure/length/one_dimension.h"
+#include "measure/length/units.h"
 #include "passthrough/passthrough_color_picker.h"
 #include "platform/core/engine.h"
 #include "platform/maths/format.h"
@@ -28,8 +29,17 @@ void SetText(const Ref<TextLabel>& label, std::string text) {
   if (TextLabel* l = label.get()) l->SetText(std::move(text));
 }
 
-// Grid steps (metres) and snap angles (degrees) by slider position.
+// Grid steps (metres) and snap angles (degrees) by slider position; in imperial units the grid
+// steps are the imperial ones (1/16" to 1 ft) on the same positions.
 constexpr std::array<float, 6> kGridSteps = {0.01f, 0.05f, 0.1f, 0.25f, 0.5f, 1.0f};
+static_assert(kImperialSteps.size() == kGridSteps.size());
+
+template <class T, size_t N>
+std::optional<size_t> IndexOf(const std::array<T, N>& table, T value) {
+  for (size_t i = 0; i < N; ++i)
+    if (table[i] == value) return i;
+  return std::nullopt;
+}
 constexpr std::array<int32_t, 7> kSnapAngles = {1, 5, 10, 30, 45, 90, 180};
 
 // The table entry at slider position `f`, when `f` is one of the whole positions.
@@ -74,6 +84,7 @@ void MenuScript::Awake() {
   SetActive(settingsUI, false);
   SetActive(settingsUIIcon, false);
   SetActive(handTrackingUI, false);
+  SetActive(measurementsUI, false);
 }
 
 void MenuScript::Start() {
@@ -91,6 +102,7 @@ void MenuScript::Start() {
   alphaKey = {GradientAlphaKey{1, 0}, GradientAlphaKey{1, 1}};
 
   if (Settings* s = settings.get()) {
+    ShowUnits();
     SetGridActive(s->snapToGrid());
     SetSnapToAngle(s->snapToAngles());
   }
@@ -228,6 +240,7 @@ void MenuScript::ChangeMeasuringMode(const std::string& modeText) {
   ShowSnapToAngle(false);
 
   showingSettings = false;
+  HideMeasurementsPage();
   SetActive(measureUI, true);
   SetActive(measureUIIcon, true);
   SetActive(settingsUI, false);
@@ -277,11 +290,35 @@ void MenuScript::ChangeVisualControllerMode(int32_t mode) {
 void MenuScript::ToggleSettings() {
   showingSettings = !showingSettings;
   if (showingSettings) ShowSnappingSteps();
+  HideMeasurementsPage();
   SetActive(measureUI, !showingSettings);
   SetActive(measureUIIcon, !showingSettings);
   SetActive(settingsUI, showingSettings);
   SetActive(settingsUIIcon, showingSettings);
   engine().Store().RequestSave();
+}
+
+void MenuScript::ShowMeasurements() {
+  if (!measurementsUI) return;
+  showingSettings = false;
+  showingMeasurements = true;
+  SetActive(measureUI, false);
+  SetActive(measureUIIcon, true);
+  SetActive(settingsUI, false);
+  SetActive(settingsUIIcon, false);
+  SetActive(measurementsUI, true);
+}
+
+void MenuScript::HideMeasurements() {
+  if (!showingMeasurements) return;
+  HideMeasurementsPage();
+  SetActive(measureUI, true);
+  SetActive(measureUIIcon, true);
+}
+
+void MenuScript::HideMeasurementsPage() {
+  showingMeasurements = false;
+  SetActive(measurementsUI, false);
 }
 
 // --- dominant hand ---
@@ -309,16 +346,43 @@ void MenuScript::ChangeDominantHandLeft() {
 void MenuScript::ShowSnappingSteps() {
   const Settings* s = settings.get();
   if (!s) return;
-  ShowKnob(gridCorrectionSlider, PositionOf(kGridSteps, s->snapGridDistance()));
+  ShowKnob(gridCorrectionSlider, PositionOf(GridSteps(), s->snapGridDistance()));
   ShowKnob(angleCorrectionSlider, PositionOf(kSnapAngles, s->snapAngle()));
+}
+
+const std::array<float, 6>& MenuScript::GridSteps() const {
+  const Settings* s = settings.get();
+  return s && UnitsOf(*s) == UnitSystem::Imperial ? kImperialSteps : kGridSteps;
 }
 
 void MenuScript::RefreshGridText(bool shown) {
   const Settings* s = settings.get();
-  SetText(gridCorrectionText,
-          shown && s ? FormatFloat(s->snapGridDistance(), engine().device().decimalSeparator) +
-                           s->snapToGridUnitLength()
-                     : "");
+  if (!shown || !s) {
+    SetText(gridCorrectionText, "");
+  } else if (UnitsOf(*s) == UnitSystem::Imperial) {
+    SetText(gridCorrectionText, InchesText(SixteenthsOfInch(s->snapGridDistance())));
+  } else {
+    SetText(gridCorrectionText, FormatFloat(s->snapGridDistance(), engine().device().decimalSeparator) +
+                                    s->snapToGridUnitLength());
+  }
+}
+
+void MenuScript::ShowUnits() {
+  Settings* s = settings.get();
+  if (!s) return;
+  const bool imperial = UnitsOf(*s) == UnitSystem::Imperial;
+  const std::array<float, 6>& table = GridSteps();
+  const std::array<float, 6>& other = imperial ? kGridSteps : kImperialSteps;
+  // The step keeps its slider position in the other table.
+  const float step = s->snapGridDistance();
+  if (!IndexOf(table, step)) {
+    const std::optional<size_t> at = IndexOf(other, step);
+    s->SetSnapGridDistance(table[at ? *at : static_cast<size_t>(PositionOf(table, step))]);
+  }
+  const char* unit = imperial ? "in" : "m";
+  if (s->snapToGridUnitLength() != unit) s->SetSnapToGridUnitLength(unit);
+  RefreshGridText(s->snapToGrid());
+  ShowSnappingSteps();
 }
 
 void MenuScript::SetGridActive(bool b) {
@@ -332,8 +396,8 @@ void MenuScript::SetGridActiveSlider(float f) { SetGridActive(f == 1); }
 void MenuScript::SetGridMeasurement(float f) {
   Settings* s = settings.get();
   if (!s) return;
-  if (const float* step = AtPosition(kGridSteps, f)) s->SetSnapGridDistance(*step);
-  s->SetSnapToGridUnitLength("m");
+  if (const float* step = AtPosition(GridSteps(), f)) s->SetSnapGridDistance(*step);
+  s->SetSnapToGridUnitLength(UnitsOf(*s) == UnitSystem::Imperial ? "in" : "m");
   RefreshGridText(true);
 }
 
@@ -369,6 +433,7 @@ void MenuScript::SetSnapAngle(float f) {
 
 void MenuScript::ToggleHandTracking(bool b) {
   handTracking = b;
+  HideMeasurementsPage();
   SetActive(measureUI, !b);
   SetActive(measureUIIcon, !b);
   SetActive(settingsUI, false);
@@ -471,6 +536,8 @@ void MenuScript::Declare(ClassBuilder<MenuScript>& c) {
       .HS_FIELD(tutorialUI)
       .HS_FIELD(handTrackingUI)
       .HS_FIELD(debugUI)
+      .HS_FIELD(measurementsUI)
+      .HS_FIELD(showingMeasurements)
       .HS_FIELD(handTracking)
       .HS_FIELD(settings)
       .HS_FIELD(leftRay)
@@ -520,6 +587,8 @@ void MenuScript::Declare(ClassBuilder<MenuScript>& c) {
       .HS_OP(SetAngleActiveSlider)
       .HS_OP(SetSnapAngle)
       .HS_OP(ToggleHandTracking)
+      .HS_OP(ShowMeasurements)
+      .HS_OP(HideMeasurements)
       .HS_OP(SetContrast)
       .HS_OP(SetBrightness)
       .HS_OP(SetPosterize)

@@ -79,6 +79,8 @@ class MenuScript : public Component {
   bool showingSettings = false;
   Ref<SceneObject> measureUI, measureUIIcon, settingsUI, settingsUIIcon;
   Ref<SceneObject> lengthMultiUI, tutorialUI, handTrackingUI, debugUI;
+  Ref<SceneObject> measurementsUI;  // the list of the room's measurements, when the scene has one
+  bool showingMeasurements = false;
   bool handTracking = false;
   Ref<Settings> settings;  // taken from Settings::Instance before the first frame when not set
 
@@ -131,6 +133,15 @@ class MenuScript : public Component {
   // options (without calling their bindings). Run before the first frame, when the settings page
   // opens, and by the scene whenever either option changes.
   void ShowSnappingSteps();
+  // After a change of the unit system: the grid step moves to the step at the same slider
+  // position in the new units' table, its unit text and readout follow (a readout in inches in
+  // imperial units). Run before the first frame and by the scene whenever the option changes.
+  void ShowUnits();
+  // Shows the measurements page in place of the measure and the settings page (every other
+  // change of page hides it again).
+  void ShowMeasurements();
+  // Back from the measurements page to the measure page.
+  void HideMeasurements();
 
   // Fades `group` towards `direction` over `duration` seconds along animationCurve; started by
   // the per-frame step only.
@@ -162,6 +173,9 @@ class MenuScript : public Component {
   // The steps of SetSnapToAngle but the last: the user's choice is kept.
   void ShowSnapToAngle(bool b);
   void RefreshGridText(bool shown);
+  void HideMeasurementsPage();
+  // The grid steps by slider position in the options' units.
+  const std::array<float, 6>& GridSteps() const;
   void RefreshAngleText(bool shown);
 
   // Passthrough (passthrough/menu_passthrough.cpp).

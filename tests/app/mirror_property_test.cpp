@@ -152,6 +152,14 @@ void RunSession(uint32_t seed, int frames, bool firstRun, std::map<std::string, 
   std::erase_if(controls, [](const ControlInfo& c) {
     return c.path == "HandMenu/Canvas/Settings/SurfaceTips" || c.path == "HandMenu/Canvas/Debug/ShowPlanes";
   });
+  // So do the controls of the measurements as a whole (the list page, the two more clear buttons,
+  // the keep and units switches): drawn among the others they would change every session.
+  std::erase_if(controls, [](const ControlInfo& c) {
+    return c.path.rfind("HandMenu/Canvas/Measurements", 0) == 0 ||
+           c.path == "HandMenu/Canvas/Measure/ClearAreas" || c.path == "HandMenu/Canvas/Measure/ClearAngles" ||
+           c.path == "HandMenu/Canvas/Measure/Measurements" ||
+           c.path == "HandMenu/Canvas/Settings/KeepMeasurements" || c.path == "HandMenu/Canvas/Settings/Imperial";
+  });
   std::optional<Mirror> everyFrame, now;  // `now` is opened at once, takes every seventh frame
   if (mirrors) {
     everyFrame.emplace(e);

@@ -58,6 +58,17 @@ export interface EmscriptenModule {
   _hs_poses(): number;
   _hs_save(): number;
   _hs_audio_elapsed(slot: number, gen: number, elapsed: number): void;
+  _hs_kept(text: number, length: number): number;
+  _hs_export_csv(): number;
+  _hs_export_json(): number;
+}
+
+// What the app hands the page besides its frames: the store's and the kept measurements' texts on
+// every save (each returns whether it was kept), and the user's "Export".
+export interface AppOutputs {
+  storeWrite: (text: string) => boolean;
+  keptWrite: (text: string) => boolean;
+  exportAsked: () => void;
 }
 
 export type Network = 'none' | 'carrier' | 'lan';
@@ -66,12 +77,13 @@ export class HandspanApp {
   private constructor(readonly m: EmscriptenModule) {}
 
   // Loads the module from `baseUrl` (where handspan.mjs and handspan.wasm are served).
-  // `storeWrite` receives the store's whole text on every save; it returns whether it was kept.
-  static async load(baseUrl: URL, storeWrite: (text: string) => boolean): Promise<HandspanApp> {
+  static async load(baseUrl: URL, outputs: AppOutputs): Promise<HandspanApp> {
     const url = new URL('handspan.mjs', baseUrl).href;
     const { default: create } = await import(/* @vite-ignore */ url);
     const m = (await create({
-      handspanStoreWrite: storeWrite,
+      handspanStoreWrite: outputs.storeWrite,
+      handspanKeptWrite: outputs.keptWrite,
+      handspanExport: outputs.exportAsked,
       locateFile: (path: string) => new URL(path, baseUrl).href,
     })) as EmscriptenModule;
     return new HandspanApp(m);
@@ -142,6 +154,14 @@ export class HandspanApp {
     return set;
   }
   save(): string { return this.text(this.m._hs_save()); }
+  // The kept measurements' text (null: nothing kept), for the app to rebuild at its first step;
+  // returns why it could not be read ('' if it was).
+  keep(text: string | null): string {
+    return this.withTexts([text], ([p], [n]) => this.text(this.m._hs_kept(p, n)));
+  }
+  // The room's measurements as the export files' texts.
+  exportCsv(): string { return this.text(this.m._hs_export_csv()); }
+  exportJson(): string { return this.text(this.m._hs_export_json()); }
   // How far the page's playback of an audio player's clip has got since it was started.
   audioElapsed(id: [number, number], elapsed: number): void { this.m._hs_audio_elapsed(id[0], id[1], elapsed); }
 }

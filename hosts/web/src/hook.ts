@@ -21,8 +21,24 @@ declare global {
   interface Window { handspan?: HandspanHook; }
 }
 
+// `?origin=x,y,z,yaw` (metres, and degrees about the vertical, in WebXR's frame): every session's
+// reference space is the 'local-floor' one moved by that much, as a headset's origin may move
+// between sessions (the emulated one's never does). The emulated runtime takes the offset as its
+// matrix.
+function shiftOrigin(shell: Shell, text: string): void {
+  const [x, y, z, yaw] = text.split(',').map(Number);
+  if (![x, y, z, yaw].every(Number.isFinite)) return;
+  const base = shell.renderer.xr.getReferenceSpace();
+  if (!base) return;
+  const half = (yaw * Math.PI) / 360;
+  const offset = new XRRigidTransform({ x, y, z }, { x: 0, y: Math.sin(half), z: 0, w: Math.cos(half) });
+  shell.renderer.xr.setReferenceSpace(base.getOffsetReferenceSpace(offset.matrix as unknown as XRRigidTransform));
+}
+
 export function installHook(shell: Shell): void {
   const calls = testCalls(shell.app);
+  const origin = new URLSearchParams(location.search).get('origin');
+  if (origin) shell.xr.onSessionStart(() => shiftOrigin(shell, origin));
   window.handspan = {
     dump: (label = '') => calls.dump(label),
     controls: () => calls.controls(),

@@ -7,6 +7,7 @@ import { AudioOut } from './audio';
 import { watchDevice } from './device';
 import { XRInput } from './input';
 import { Mirror } from './mirror';
+import { KeptMeasurements } from './kept';
 import { AppRoom, RoomFeed } from './room';
 import { PageStore } from './store';
 import { setupXR, type PassthroughStyle, type XRHost } from './xr/setup';
@@ -41,6 +42,8 @@ export class Shell {
   private lastTime: number | null = null;
   // Where the eye is (three.js frame): room labels are turned and sized for it.
   private readonly eye = new THREE.Vector3();
+  // Until the app's first step: the kept measurements are found by their anchors.
+  private restoring = true;
 
   constructor(
     readonly app: HandspanApp,
@@ -49,6 +52,7 @@ export class Shell {
     readonly audio: AudioOut,
     readonly xr: XRHost,
     private readonly tellDevice: () => void,
+    readonly kept: KeptMeasurements,
   ) {
     this.room = new AppRoom(app);
     this.scene.add(mirror.root);
@@ -70,6 +74,9 @@ export class Shell {
     this.mirror.clear();
     this.audio.clear();
     const fault = this.app.create(storeText, seed);
+    // A new start keeps nothing from an earlier run, as a simulator's run on a store of its own.
+    this.kept.handOver(this.app, null);
+    this.restoring = false;
     this.roomFeed.reset();  // the new scene's room is empty until the headset's is passed again
     this.tellDevice();
     this.mirror.apply(this.app.changes());
@@ -110,6 +117,14 @@ export class Shell {
     const dt = this.lastTime === null ? 1 / 72 : Math.min(Math.max((time - this.lastTime) / 1000, 0), 1);
     this.lastTime = time;
     const space = this.renderer.xr.getReferenceSpace();
+    if (this.restoring && space) {
+      if (!this.kept.restore(this.app, frame, space)) {
+        this.lastTime = null;
+        this.renderer.render(this.scene, this.camera);
+        return;
+      }
+      this.restoring = false;
+    }
     const viewer = space ? frame.getViewerPose(space) : undefined;
     if (viewer) {
       const at = viewer.transform.position;
@@ -130,6 +145,7 @@ export class Shell {
     this.mirror.apply(changes);
     this.mirror.update(this.eye);
     const t2 = performance.now();
+    if (space) this.kept.follow(frame, space);
     for (const h of this.hooks) h('after', dt);
     const t3 = performance.now();
     this.renderer.render(this.scene, this.camera);
@@ -149,10 +165,18 @@ async function main(): Promise<void> {
 
   const base = new URL('./', document.baseURI);
   const store = new PageStore();
-  const app = await HandspanApp.load(base, (text) => store.write(text));
+  const kept = new KeptMeasurements();
+  // Set once the shell stands: an "Export" press downloads the measurements as two files.
+  let exportFiles: () => void = () => {};
+  const app = await HandspanApp.load(base, {
+    storeWrite: (text) => store.write(text),
+    keptWrite: (text) => kept.write(text),
+    exportAsked: () => queueMicrotask(() => exportFiles()),
+  });
   const stored = store.read();
   const fault = app.create(stored);
   if (fault && stored !== null) store.keepAside(stored, fault);
+  kept.handOver(app);
   const tellDevice = watchDevice(app);
 
   const renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
@@ -168,7 +192,11 @@ async function main(): Promise<void> {
     fontUrl: new URL('fonts/DejaVuSans.ttf', base).href,
     outlets: { audio, passthrough: (style) => xr.cameraView.apply(style as PassthroughStyle) },
   });
-  const shell = new Shell(app, renderer, mirror, audio, xr, tellDevice);
+  const shell = new Shell(app, renderer, mirror, audio, xr, tellDevice, kept);
+  exportFiles = () => {
+    download('measurements.csv', app.exportCsv(), 'text/csv;charset=utf-8');
+    download('measurements.json', app.exportJson(), 'application/json');
+  };
 
   // Sound may start only after a user gesture.
   const unlock = () => {
@@ -195,6 +223,20 @@ async function main(): Promise<void> {
 }
 
 const SOUND_NOTE = 'Sound starts with your first click, tap or key.';
+
+// Offers `text` as a file named `name` for the browser to download.
+function download(name: string, text: string, type: string): void {
+  const url = URL.createObjectURL(new Blob([text], { type }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.hidden = true;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  // The download has the file once it started; the address goes with the next exports' turn.
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
 
 main().catch((e) => {
   console.error('Handspan could not start:', e);

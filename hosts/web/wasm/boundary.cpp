@@ -24,7 +24,7 @@
 //
 // The store: the shell hands the stored text to hs_create; every save of the app calls the
 // shell's `Module.handspanStoreWrite(text)` with the whole new text, in the simulator's file
-// format.
+// format. The kept measurements and the exports cross in boundary_measurements.cpp.
 //
 // The calls a test or a session player needs (dumps, controls, binding calls, session scripts,
 // aims and picks) are in boundary_test.cpp; the page loads their JavaScript side only on the
@@ -131,6 +131,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_create(const char* storeText, size_t length)
     put(g_host->input + 39 + 7 * i, h.hands[i]);
   }
   g_host->app = hs::BuildApp(g_host->engine);
+  g_host->app->OnExport(AskForExports);
   return g_text.c_str();
 }
 
@@ -162,6 +163,8 @@ EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, const char
 EMSCRIPTEN_KEEPALIVE const char* hs_save() {
   g_text.clear();
   if (g_host && !g_host->engine.Store().Save()) g_text = g_host->engine.Store().LastError();
+  if (g_host && !g_host->app->SaveMeasurements())
+    g_text += (g_text.empty() ? "" : "; ") + g_host->engine.Measurements().LastError();
   return g_text.c_str();
 }
 

@@ -10,6 +10,7 @@
 #include "common/session_checks.h"
 #include "platform/core/engine.h"
 #include "platform/core/journal.h"
+#include "platform/services/measurement_store.h"
 #include "platform/services/pref_store.h"
 
 namespace hs::web {
@@ -18,9 +19,25 @@ constexpr int kControllerFloats = 16;
 constexpr int kInputFloats = 7 + 2 * kControllerFloats + 2 * 7 + 1;
 constexpr int kPoseFloats = 13;
 
+// The kept measurements behind the shell's localStorage entry (boundary_measurements.cpp): the
+// value the shell handed over, and every save written back through the shell.
+class PageMeasurementStore : public MeasurementStore {
+ public:
+  Value Load() override;
+  bool Save(const Value& v) override;
+  Value kept;
+};
+// Asks the shell for the measurements' export files.
+void AskForExports();
+
 struct Host {
-  explicit Host(std::unique_ptr<PrefStore> store) : engine(std::move(store)) {}
+  explicit Host(std::unique_ptr<PrefStore> store) : engine(std::move(store)) {
+    auto m = std::make_unique<PageMeasurementStore>();
+    kept = m.get();
+    engine.SetMeasurementStore(std::move(m));
+  }
   Engine engine;
+  PageMeasurementStore* kept;  // the engine's
   std::unique_ptr<App> app;
   std::unique_ptr<JournalReader> reader;
   float input[kInputFloats] = {};

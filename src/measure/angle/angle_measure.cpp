@@ -20,6 +20,34 @@ void AngleMeasure::Drop() {
     measurementEvents.Invoke({MeasurementKind::Angle, MeasurementPhase::Discarded, nullptr, {}, {}});
 }
 
+void AngleMeasure::ClearAngles() {
+  Drop();
+  for (auto& a : angles) engine().Destroy(a);
+  measurementsCleared.Invoke();
+}
+
+SceneObject* AngleMeasure::RestoreAngle(Vec3 first, Vec3 vertex, Vec3 last) {
+  SceneObject* obj = engine().Instantiate(angleTemplate, first, Quat::Identity(), &object());
+  Angle* a = obj ? obj->GetComponent<Angle>() : nullptr;
+  if (!a) {
+    engine().Destroy(obj);
+    return nullptr;
+  }
+  angles.emplace_back(obj);
+  // The three parts as the presses set them, with a stand-in for the controller followed.
+  SceneObject* point = engine().CreateObject("KeptPoint", &object());
+  point->SetPosition(vertex);
+  a->follow = point;
+  a->SetPart(1);
+  a->SetPart(2);
+  // A frame with the controller at the third point: the second arm follows it there.
+  point->SetPosition(last);
+  a->LateUpdate();
+  a->SetPart(3);
+  engine().Destroy(point);
+  return obj;
+}
+
 void AngleMeasure::EnableMeasuring(bool b) {
   enable = b;
   if (b) return;
@@ -69,8 +97,12 @@ void AngleMeasure::LateUpdate() {
     } else if (clicks == 2 && eitherTrigger) {
       if (Angle* a = currentlyEditingAngle.get()) {
         a->SetPart(3);
+        std::vector<Vec3> points;
+        for (const Ref<SceneObject>* p : {&a->first, &a->center, &a->last})
+          if (*p) points.push_back((*p)->Position());
         measurementEvents.Invoke({MeasurementKind::Angle, MeasurementPhase::Fixed, currentlyEditing,
-                                  {}, a->frontText ? a->frontText->text() : std::string()});
+                                  {}, a->frontText ? a->frontText->text() : std::string(), a->angle,
+                                  std::move(points)});
       }
       currentlyEditing = nullptr;
       currentlyEditingAngle = nullptr;
@@ -94,6 +126,7 @@ void AngleMeasure::Declare(ClassBuilder<AngleMeasure>& c) {
       .HS_FIELD(rightController)
       .HS_FIELD(leftController)
       .HS_FIELD(settings);
+  c.HS_OP(ClearAngles);
 }
 
 }  // namespace hs

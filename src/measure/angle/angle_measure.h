@@ -34,8 +34,16 @@ class AngleMeasure : public Component {
 
   // Started, fixed and discarded angles.
   MeasurementEvents measurementEvents;
+  // Raised by ClearAngles once it has removed the angles.
+  ChangeEvent measurementsCleared;
 
   void EnableMeasuring(bool b);
+  // Removes every angle, the one in progress too (discarded). They stay listed in `angles` as
+  // destroyed objects.
+  void ClearAngles();
+  // A kept angle rebuilt in place from its three points (the end of the first arm, the vertex,
+  // the end of the second arm) as the three presses leave one, raising no event.
+  SceneObject* RestoreAngle(Vec3 first, Vec3 vertex, Vec3 last);
 
  private:
   void Drop();

@@ -2,6 +2,7 @@
 
 #include "measure/area/triangulator.h"
 #include "measure/length/buttons_list.h"
+#include "measure/length/units.h"
 #include "platform/core/engine.h"
 #include "platform/maths/format.h"
 #include "platform/core/log.h"
@@ -101,6 +102,42 @@ Vec3 OutlineNormal(const std::vector<Vec3>& p) {
 
 void TwoDimension::CalculateMesh(const std::vector<Vec3>& points) {
   if (points.size() < 3) return;
+  const std::string name =
+      "New Area Measurement " + std::to_string(areaMeasurements.size() + 1 + numberOffset_);
+  std::string text;
+  float value = 0;
+  SceneObject* area = BuildArea(points, name, &text, &value);
+  if (!area) return;
+  const std::vector<Vec3> outline = points;  // `points` may be the list emptied below
+  EmptyLists();
+  measurementEvents.Invoke({MeasurementKind::Area, MeasurementPhase::Finished, area, area->Name(),
+                            text, value, outline});
+}
+
+SceneObject* TwoDimension::RestoreArea(const std::vector<Vec3>& points, const std::string& name) {
+  if (!settings) settings = Settings::Instance;
+  if (points.size() < 3) return nullptr;
+  std::string text;
+  float value = 0;
+  SceneObject* area = BuildArea(points, name, &text, &value);
+  // A name "New Area Measurement N" moves the numbering of later areas past N.
+  const std::string prefix = "New Area Measurement ";
+  const std::string digits = name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : "";
+  if (area && !digits.empty() && digits.size() < 10 &&
+      digits.find_first_not_of("0123456789") == std::string::npos) {
+    const size_t n = std::stoul(digits);
+    if (n > areaMeasurements.size() + numberOffset_) numberOffset_ = n - areaMeasurements.size();
+  }
+  return area;
+}
+
+void TwoDimension::ClearAreas() {
+  for (auto& a : areaMeasurements) engine().Destroy(a);
+  measurementsCleared.Invoke();
+}
+
+SceneObject* TwoDimension::BuildArea(const std::vector<Vec3>& points, const std::string& name,
+                                     std::string* text, float* value) {
   const Vec3 normal = OutlineNormal(points);
   const Quat toPlane = Quat::FromToRotation(normal, Vec3::Forward());
   std::vector<Vec2> outline;
@@ -111,10 +148,10 @@ void TwoDimension::CalculateMesh(const std::vector<Vec3>& points) {
   }
 
   SceneObject* area = engine().Instantiate(areaMeasurementTemplate, &object());
-  if (!area) return;
+  if (!area) return nullptr;
   TwoDimensionCanvas* labels = area->GetComponent<TwoDimensionCanvas>();
   areaMeasurements.emplace_back(area);
-  area->SetName("New Area Measurement " + std::to_string(areaMeasurements.size()));
+  area->SetName(name);
 
   // An outline on one line has no plane and gets no surface (its area is 0).
   std::vector<int32_t> indices;
@@ -131,14 +168,14 @@ void TwoDimension::CalculateMesh(const std::vector<Vec3>& points) {
 
   if (labels && labels->canvas) labels->canvas->SetPosition(GetMultiCenter(*mesh));
   const std::string& sep = engine().device().decimalSeparator;
-  const std::string& unit = settings ? settings->measurementUnitArea() : std::string("m2");
-  if (labels && labels->frontText)
-    labels->frontText->SetText(FormatRounded(Area(*mesh), 2, sep) + unit);
-  const std::string text = FormatRounded(Area(*mesh), 2, sep) + unit;
-  if (labels && labels->backText) labels->backText->SetText(text);
-  EmptyLists();
-  measurementEvents.Invoke(
-      {MeasurementKind::Area, MeasurementPhase::Finished, area, area->Name(), text});
+  auto label = [&](float area) {
+    return settings ? AreaLabel(area, *settings, sep) : AreaText(area, "m2", sep, UnitSystem::Metric);
+  };
+  if (labels && labels->frontText) labels->frontText->SetText(label(Area(*mesh)));
+  *value = Area(*mesh);
+  *text = label(*value);
+  if (labels && labels->backText) labels->backText->SetText(*text);
+  return area;
 }
 
 Vec3 TwoDimension::GetMultiCenter(const Mesh& m) const {
@@ -163,6 +200,7 @@ void TwoDimension::Declare(ClassBuilder<TwoDimension>& c) {
       .HS_FIELD(settings)
       .HS_FIELD(areaPointTemplate)
       .HS_FIELD(areaMeasurementTemplate);
+  c.HS_OP(ClearAreas);
 }
 
 HS_DEFINE_COMPONENT(TwoDimensionCanvas)

@@ -60,6 +60,8 @@ class TwoDimension : public Component {
 
   // Started, finished and discarded areas.
   MeasurementEvents measurementEvents;
+  // Raised by ClearAreas once it has removed the finished areas.
+  ChangeEvent measurementsCleared;
 
   void EnableMeasuring(bool b);
   void EmptyLists();
@@ -67,8 +69,21 @@ class TwoDimension : public Component {
   void CalculateMesh(const std::vector<Vec3>& points);
   float Area(const Mesh& m) const { return VectorArea(m.vertices); }
   Vec3 GetMultiCenter(const Mesh& m) const;
+  // Removes every finished area. They stay listed in `areaMeasurements` as destroyed objects,
+  // so that the numbering of the next ones goes on.
+  void ClearAreas();
+  // A kept area rebuilt in place from its outline, under its own name, raising no event; later
+  // areas are numbered past the number in that name.
+  SceneObject* RestoreArea(const std::vector<Vec3>& points, const std::string& name);
 
  private:
+  // The finished area of `points` named `name`: its surface, material and labels; the label's
+  // text in `*text` and the area it shows in `*value`.
+  SceneObject* BuildArea(const std::vector<Vec3>& points, const std::string& name,
+                         std::string* text, float* value);
+  // Added to the count of `areaMeasurements` in the name of a new area: past the numbers of the
+  // areas kept from an earlier run.
+  size_t numberOffset_ = 0;
   void PlacePoint(SceneObject* measuringPoint);
   void Discard();
 };

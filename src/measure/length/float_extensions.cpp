@@ -78,6 +78,19 @@ float WholeFrom7Digits(float x) {
 
 }  // namespace
 
+UnitSystem UnitSystemNamed(std::string_view name) {
+  return name == "imperial" ? UnitSystem::Imperial : UnitSystem::Metric;
+}
+
+const char* UnitSystemName(UnitSystem u) { return u == UnitSystem::Imperial ? "imperial" : "metric"; }
+
+float ImperialStepNear(float metres) {
+  float best = kImperialSteps[0];
+  for (float step : kImperialSteps)
+    if (std::fabs(step - metres) < std::fabs(best - metres)) best = step;
+  return best;
+}
+
 float FloatExtensions::ToNearestMultiple(float value, int32_t multiple, ROUNDING roundTowards) {
   if (multiple <= 0) return value;
   const float m = static_cast<float>(multiple);
@@ -96,6 +109,45 @@ float FloatExtensions::ToNearestMultiple(float value, float multiple, ROUNDING r
   const float n = Snap(q, roundTowards);
   const float hundredths = b * n;
   return hundredths / 100.0f;
+}
+
+float FloatExtensions::ToNearestImperialMultiple(float value, float multiple,
+                                                ROUNDING roundTowards) {
+  // Whole sixteenths of an inch, halves away from zero; the products stay far inside the range
+  // where doubles are whole numbers for every float a scene can hold.
+  auto sixteenths = [](float metres) { return std::round(static_cast<double>(metres) / 0.0254 * 16.0); };
+  if (!std::isfinite(value) || !std::isfinite(multiple)) return value;
+  const double a = sixteenths(value), b = sixteenths(multiple);
+  if (!(b > 0)) return value;
+  const double q = a / b;
+  double n;
+  switch (roundTowards) {
+    case ROUNDING::UP: n = std::ceil(q); break;
+    case ROUNDING::DOWN: n = std::floor(q); break;
+    default: n = RoundHalfEven(q, 0); break;
+  }
+  return static_cast<float>(b * n / 16.0 * 0.0254);
+}
+
+std::string LengthText(float length, float unitCalculation, const std::string& unit,
+                       std::string_view sep, UnitSystem units) {
+  if (units != UnitSystem::Imperial) return LengthText(length, unitCalculation, unit, sep);
+  const float v = unitCalculation * length;
+  if (!std::isfinite(v)) return FormatGeneral(static_cast<double>(v), sep) + " " + unit;
+  return FeetAndInchesText(SixteenthsOfInch(static_cast<double>(v)));
+}
+
+std::string AreaText(float area, const std::string& unitArea, std::string_view sep,
+                     UnitSystem units) {
+  if (units != UnitSystem::Imperial) return FormatRounded(static_cast<double>(area), 2, sep) + unitArea;
+  constexpr double kSquareMetresPerSquareFoot = 0.3048 * 0.3048;
+  return FormatFixed(static_cast<double>(area) / kSquareMetresPerSquareFoot, 2, sep) + " ft\u00B2";
+}
+
+std::string ImperialMarkText(int64_t index, float spacing) {
+  const int64_t step = SixteenthsOfInch(static_cast<double>(spacing));
+  if (index == 0) return step % 192 == 0 ? "0'" : "0\"";
+  return FeetAndInchesText(index * step);
 }
 
 std::string LengthText(float length, float unitCalculation, const std::string& unit,

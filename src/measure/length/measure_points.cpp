@@ -1,6 +1,6 @@
 #include "measure/length/measure_points.h"
 
-#include "measure/length/float_extensions.h"
+#include "measure/length/units.h"
 #include "platform/core/engine.h"
 #include "platform/drawing/pointer.h"
 #include "settings/settings.h"
@@ -19,6 +19,7 @@ std::optional<SurfaceTip> MeasurePoints::PlaceOnRoom() const {
   SurfaceTipOptions options;
   options.grid = s->snapToGrid();
   options.gridStep = s->snapGridDistance();
+  options.units = UnitsOf(*s);
   std::optional<SurfaceTip> tip = TipOnRoom(engine().room(), pose.position, dir, options);
   // A panel before the surface takes the ray (the tools are locked while it rests there).
   if (tip && engine().Raycast(pose.position, dir, Distance(pose.position, tip->point), ray->layerMask))
@@ -32,10 +33,9 @@ void MeasurePoints::Update() {
   Vec3 r = controllerPointRight->Position();
   if (settings && settings->snapToGrid()) {
     const float step = settings->snapGridDistance();
-    auto snap = [step](Vec3 v) {
-      return Vec3(FloatExtensions::ToNearestMultiple(v.x, step, ROUNDING::CLOSEST),
-                  FloatExtensions::ToNearestMultiple(v.y, step, ROUNDING::CLOSEST),
-                  FloatExtensions::ToNearestMultiple(v.z, step, ROUNDING::CLOSEST));
+    const Settings& s = *settings;
+    auto snap = [step, &s](Vec3 v) {
+      return Vec3(SnapToStep(v.x, step, s), SnapToStep(v.y, step, s), SnapToStep(v.z, step, s));
     };
     l = snap(l);
     r = snap(r);

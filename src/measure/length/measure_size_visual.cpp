@@ -7,6 +7,7 @@
 #include "measure/length/flatten_rotation.h"
 #include "measure/length/float_extensions.h"
 #include "measure/length/inner_section.h"
+#include "measure/length/units.h"
 #include "platform/core/engine.h"
 #include "settings/settings.h"
 
@@ -37,14 +38,16 @@ int32_t RulerStep(double x) {
 // The mark `k` spacings from the start, as a distance along the tape.
 float MarkDistance(float spacing, int64_t k) { return spacing * static_cast<float>(k); }
 
-// A mark's look, for the renderer: a metre mark stands out where the marks are finer than a
-// metre; elsewhere every mark looks alike.
-void SetMarkLook(SceneObject* mark, float spacing, int64_t k) {
+// A mark's look, for the renderer: a mark at a whole major unit (a metre, or a foot in imperial
+// units) stands out where the marks are finer than that unit; elsewhere every mark looks alike.
+void SetMarkLook(SceneObject* mark, float spacing, int64_t k, const Settings& settings) {
   Renderer* r = mark ? mark->GetComponent<Renderer>() : nullptr;
   if (!r) return;
-  const double d = static_cast<double>(spacing) * static_cast<double>(k);
-  const bool metre = spacing < 1 && std::fabs(d - std::round(d)) <= 1e-3 * spacing;
-  r->SetMaterial(metre ? MeasureSizeVisual::kMetreMarkMaterial : MeasureSizeVisual::kMarkMaterial);
+  constexpr double kFoot = 0.3048;
+  const double major = UnitsOf(settings) == UnitSystem::Imperial ? kFoot : 1.0;
+  const double units = static_cast<double>(spacing) * static_cast<double>(k) / major;
+  const bool whole = spacing < major && std::fabs(units - std::round(units)) <= 1e-3 * spacing / major;
+  r->SetMaterial(whole ? MeasureSizeVisual::kMetreMarkMaterial : MeasureSizeVisual::kMarkMaterial);
 }
 }  // namespace
 
@@ -83,12 +86,12 @@ void MeasureSizeVisual::MarksWithinBounds(int32_t wanted, float spacing, int32_t
 
 void MeasureSizeVisual::AddMark(int32_t k, float spacing, Quat labelTurn, Quat pivotLocal) {
   SceneObject* section = NewSection({0, 0, MarkDistance(spacing, k)});
-  SetMarkLook(section, spacing, k);
+  SetMarkLook(section, spacing, k, *settings);
   innerSections.emplace_back(section);
   InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
   innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
   if (!pair) return;
-  pair->SetTexts(MarkText(k, settings->measurementUnitLength()));
+  pair->SetTexts(RulerMarkText(k, *settings));
   SceneObject* pivot = innerPivots_.back().get();
   if (pivot && pivot->Parent() != section) pivotsDirect_ = false;
   TurnPivot(pivot, section, labelTurn, pivotLocal);
@@ -146,12 +149,12 @@ void MeasureSizeVisual::NewVisuals(Vec3 start) {
   endSection = NewSection({});
   if (startSection)
     if (InnerSection* s = startSection->GetComponent<InnerSection>())
-      s->SetTexts(MarkText(0, settings->measurementUnitLength()));
+      s->SetTexts(RulerMarkText(0, *settings));
 }
 
 void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   if (stop == lastStop) return;
-  const float spacing = settings->distanceBetweenMeasurementPoints();
+  const float spacing = RulerSpacing(*settings);
   const bool flat = settings->showMeasurementsFlat();
   // Marks wanted: the whole spacings in the shown length, truncated towards zero. A spacing
   // that is not positive gives no marks rather than an endless count.
@@ -185,9 +188,9 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
       if (SceneObject* m = innerSections[i].get()) {
         const int64_t k = static_cast<int64_t>(i + 1) * markStride;
         m->SetLocalPosition({0, 0, MarkDistance(spacing, k)});
-        SetMarkLook(m, spacing, k);
+        SetMarkLook(m, spacing, k, *settings);
       }
-    SetMarkLook(startSection.get(), spacing, 0);
+    SetMarkLook(startSection.get(), spacing, 0, *settings);
     placedSpacing_ = spacing;
   }
   if (stride != markStride) {

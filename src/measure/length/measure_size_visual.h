@@ -37,7 +37,8 @@ class MeasureSizeVisual : public Component {
   HS_COMPONENT(MeasureSizeVisual)
  public:
   // The material names a mark's renderer carries, which tell the renderer to draw it as a tick:
-  // a mark, and a whole-metre mark among marks finer than a metre (drawn longer).
+  // a mark, and a mark at a whole metre (a whole foot in imperial units) among finer marks
+  // (drawn longer).
   static constexpr const char* kMarkMaterial = "rulerMark";
   static constexpr const char* kMetreMarkMaterial = "rulerMetreMark";
 

@@ -5,6 +5,7 @@
 #include "measure/length/float_extensions.h"
 #include "measure/length/inner_section.h"
 #include "measure/length/measure_size_visual.h"
+#include "measure/length/units.h"
 #include "platform/core/engine.h"
 #include "platform/drawing/visuals.h"
 #include "settings/settings.h"
@@ -50,8 +51,7 @@ void OneDimension::LateUpdate() {
         UpdateTape(currentlyEditing.get(), initialPoint, point->Position());
       if ((Pressed(ButtonsList::startStop, dominant) || forceRightTrigger) && canClick) {
         // Fixed where this frame's stretch left it.
-        Raise(MeasurementKind::Tape, MeasurementPhase::Fixed, currentlyEditing,
-              TapeLabel(currentlyEditing.get()));
+        RaiseFixed(MeasurementKind::Tape);
         currentlyEditing = nullptr;
       }
     }
@@ -81,10 +81,11 @@ bool OneDimension::ChainStep() {
   if (SceneObject* tape = currentlyEditing.get())
     if (SceneObject* point = DominantPoint()) UpdateTape(tape, initialPoint, point->Position());
   if (Pressed(ButtonsList::startStop, dominant) || forceRightTrigger) {
-    if (currentlyEditing)
-      Raise(MeasurementKind::ChainSegment, MeasurementPhase::Fixed, currentlyEditing,
-            TapeLabel(currentlyEditing.get()));
-    Raise(MeasurementKind::Chain, MeasurementPhase::Finished, currentMultiEditVisual, ChainTotal());
+    if (currentlyEditing) RaiseFixed(MeasurementKind::ChainSegment);
+    std::vector<Vec3> path = multiPoints;
+    path.push_back(multiStop);
+    Raise(MeasurementKind::Chain, MeasurementPhase::Finished, currentMultiEditVisual, ChainTotal(),
+          currentMultiEditFullDistance, std::move(path));
     allMultiEditVisuals.insert(allMultiEditVisuals.end(), multiEditVisuals.begin(),
                                multiEditVisuals.end());
     multiEditVisuals.clear();
@@ -105,35 +106,24 @@ bool OneDimension::ChainStep() {
 void OneDimension::StartMeasure(bool leftHand) {
   SceneObject* source = leftHand ? leftController.get() : rightController.get();
   if (!source) return;
-  initialPoint = source->Position();
+  const Vec3 start = source->Position();
   if (multiOneDimension) {
     if (currentlyEditingMulti) {
-      if (currentlyEditing)
-        Raise(MeasurementKind::ChainSegment, MeasurementPhase::Fixed, currentlyEditing,
-              TapeLabel(currentlyEditing.get()));
+      // The segment just completed, fixed from its own start.
+      if (currentlyEditing) RaiseFixed(MeasurementKind::ChainSegment);
       multiEditVisuals.push_back(currentlyEditing);
     }
     currentlyEditing = nullptr;
   }
-  SceneObject* tape = engine().Instantiate(tapeTemplate, initialPoint, Quat::Identity(), &object());
+  initialPoint = start;
+  editingEnd_ = start;
+  editingDistance_ = 0;
+  SceneObject* tape = NewTape(initialPoint);
   if (!tape) return;
   currentlyEditing = tape;
   currentlyEditingMeasureSizeVisual = tape->GetComponent<MeasureSizeVisual>();
-  MeasureSizeVisual* visual = currentlyEditingMeasureSizeVisual.get();
-  if (visual) {
+  if (MeasureSizeVisual* visual = currentlyEditingMeasureSizeVisual.get())
     currentlyEditingCylinderTransform = visual->cylinderParent;
-    if (SceneObject* cyl = currentlyEditingCylinderTransform.get()) {
-      Vec3 s = cyl->LocalScale();
-      cyl->SetLocalScale({s.x, s.y, 0.0001f});
-    }
-    if (Renderer* r = visual->cylinder.get()) r->SetVisible(true);
-  }
-  tapes.emplace_back(tape);
-  if (visual) {
-    visual->settings = settings;
-    visual->bounds = rulerBounds;
-    visual->NewVisuals(initialPoint);
-  }
   if (!multiOneDimension) Raise(MeasurementKind::Tape, MeasurementPhase::Started, currentlyEditing);
   if (multiOneDimension) {
     multiPoints.push_back(initialPoint);
@@ -160,14 +150,33 @@ void OneDimension::StartMeasure(bool leftHand) {
   }
 }
 
+SceneObject* OneDimension::NewTape(Vec3 start) {
+  SceneObject* tape = engine().Instantiate(tapeTemplate, start, Quat::Identity(), &object());
+  if (!tape) return nullptr;
+  MeasureSizeVisual* visual = tape->GetComponent<MeasureSizeVisual>();
+  if (visual) {
+    if (SceneObject* cyl = visual->cylinderParent.get()) {
+      Vec3 s = cyl->LocalScale();
+      cyl->SetLocalScale({s.x, s.y, 0.0001f});
+    }
+    if (Renderer* r = visual->cylinder.get()) r->SetVisible(true);
+  }
+  tapes.emplace_back(tape);
+  if (visual) {
+    visual->settings = settings;
+    visual->bounds = rulerBounds;
+    visual->NewVisuals(start);
+  }
+  return tape;
+}
+
 void OneDimension::UpdateTape(SceneObject* tape, Vec3 initial, Vec3 final) {
   if (!tape) return;
   if (final == lastFinal) return;
   lastFinal = final;
   float distance = Distance(initial, final);
   if (settings->snapToDistance())
-    distance = FloatExtensions::ToNearestMultiple(distance, settings->snapDistance(),
-                                                  ROUNDING::CLOSEST);
+    distance = SnapToStep(distance, DistanceSnapStep(*settings), *settings);
   if (settings->snapToAngles()) {
     if (SceneObject* calc = anglesCalc.get()) {
       calc->SetPose(initial, Quat::LookRotation(final - initial));
@@ -181,6 +190,10 @@ void OneDimension::UpdateTape(SceneObject* tape, Vec3 initial, Vec3 final) {
       final = initial + distance * d;
     }
   }
+  if (tape == currentlyEditing.get()) {
+    editingEnd_ = final;
+    editingDistance_ = distance;
+  }
   if (MeasureSizeVisual* visual = tape->GetComponent<MeasureSizeVisual>())
     visual->UpdateDistance(distance, initial, final);
 
@@ -192,7 +205,11 @@ void OneDimension::UpdateTape(SceneObject* tape, Vec3 initial, Vec3 final) {
     lastDistanceTime = now;
     if (AudioPlayer* a = soundEffectAudioSource.get()) a->Play();
   }
+  PlaceTape(tape, initial, final, distance);
+  if (currentlyEditingMulti) UpdateMultiMeasurement(final);
+}
 
+void OneDimension::PlaceTape(SceneObject* tape, Vec3 initial, Vec3 final, float distance) {
   // The tape's parts, in the order the template builds them: the cylinder, then the two end
   // labels, which sit at the end point, upright or facing away from the origin.
   MeasureSizeVisual* parts = tape->GetComponent<MeasureSizeVisual>();
@@ -213,7 +230,6 @@ void OneDimension::UpdateTape(SceneObject* tape, Vec3 initial, Vec3 final) {
     canvas->Translate({0, 0.2f, 0});
     UpdateDistanceLabel(canvas, distance);
   }
-  if (currentlyEditingMulti) UpdateMultiMeasurement(final);
 }
 
 const std::string& OneDimension::LengthTextOf(float distance) const {
@@ -223,9 +239,10 @@ const std::string& OneDimension::LengthTextOf(float distance) const {
   const float calc = settings->measurementUnitCalculation();
   const std::string& unit = settings->measurementUnitLength();
   const std::string& sep = engine().device().decimalSeparator;
+  const UnitSystem units = UnitsOf(*settings);
   if (!c.valid || c.distance != distance || c.calculation != calc || c.unit != unit ||
-      c.separator != sep) {
-    c = {true, distance, calc, unit, sep, LengthText(distance, calc, unit, sep)};
+      c.separator != sep || c.units != units) {
+    c = {true, distance, calc, unit, sep, LengthText(distance, calc, unit, sep, units), units};
   }
   return c.text;
 }
@@ -250,12 +267,63 @@ void OneDimension::UpdateMultiMeasurement(Vec3 final) {
     pair->SetTexts(LengthTextOf(currentMultiEditFullDistance));
 }
 
+namespace {
+// The mean of the press points and the end point, summed in that order.
+Vec3 ChainCenter(const std::vector<Vec3>& points, Vec3 stop, Vec3* sum) {
+  *sum = Vec3::Zero();
+  for (const Vec3& p : points) *sum += p;
+  *sum += stop;
+  return *sum / static_cast<float>(points.size() + 1);
+}
+}  // namespace
+
 Vec3 OneDimension::GetMultiCenter() {
-  multiSsum = Vec3::Zero();
-  for (const Vec3& p : multiPoints) multiSsum += p;
-  multiSsum += multiStop;
-  multiCenter = multiSsum / static_cast<float>(multiPoints.size() + 1);
+  multiCenter = ChainCenter(multiPoints, multiStop, &multiSsum);
   return multiCenter;
+}
+
+SceneObject* OneDimension::RestoreTape(Vec3 start, Vec3 end, float distance) {
+  if (!settings) settings = Settings::Instance;
+  if (!settings) return nullptr;
+  SceneObject* tape = NewTape(start);
+  if (!tape) return nullptr;
+  // As the stretches left it: a tape fixed before its end moved keeps the template's texts.
+  if (!(end == start)) {
+    if (MeasureSizeVisual* visual = tape->GetComponent<MeasureSizeVisual>())
+      visual->UpdateDistance(distance, start, end);
+    PlaceTape(tape, start, end, distance);
+  }
+  return tape;
+}
+
+SceneObject* OneDimension::RestoreChain(const std::vector<Vec3>& pressPoints, Vec3 stop,
+                                        const std::vector<KeptSegment>& segments, float total,
+                                        Vec3 facing) {
+  if (!settings) settings = Settings::Instance;
+  if (!settings) return nullptr;
+  std::vector<Ref<SceneObject>> built;
+  for (const KeptSegment& s : segments) built.emplace_back(RestoreTape(s.start, s.end, s.distance));
+  SceneObject* label = engine().Instantiate(multiEditVisualTemplate, nullptr);
+  if (label) {
+    Vec3 sum;
+    const Vec3 center = ChainCenter(pressPoints, stop, &sum);
+    label->SetPosition(center);
+    label->SetRotation(FlattenRotation::Flatten(center, facing));
+    if (InnerSection* pair = label->GetComponent<InnerSection>()) pair->SetTexts(LengthTextOf(total));
+  }
+  // As a finished chain is listed: the label and the completed segments; the last segment is
+  // among the tapes alone.
+  allMultiEditVisuals.emplace_back(label);
+  for (size_t i = 0; i + 1 < built.size(); ++i) allMultiEditVisuals.push_back(built[i]);
+  chainRecords.push_back({label, pressPoints, built});
+  return label;
+}
+
+const OneDimension::ChainRecord* OneDimension::ChainOf(const SceneObject* label) const {
+  if (!label) return nullptr;
+  for (const ChainRecord& c : chainRecords)
+    if (c.label.get() == label) return &c;
+  return nullptr;
 }
 
 void OneDimension::DiscardChain() {
@@ -282,6 +350,7 @@ void OneDimension::ClearTapes() {
   for (auto& t : tapes) engine().Destroy(t);
   tapes.clear();
   if (stretching) RaiseDiscardedTape();
+  measurementsCleared.Invoke();
 }
 
 void OneDimension::RaiseDiscardedTape() {
@@ -293,8 +362,15 @@ void OneDimension::RaiseDiscardedTape() {
 }
 
 void OneDimension::Raise(MeasurementKind kind, MeasurementPhase phase,
-                         const Ref<SceneObject>& object, std::string label) {
-  measurementEvents.Invoke(MeasurementEvent{kind, phase, object, {}, std::move(label)});
+                         const Ref<SceneObject>& object, std::string label, float value,
+                         std::vector<Vec3> points) {
+  measurementEvents.Invoke(
+      MeasurementEvent{kind, phase, object, {}, std::move(label), value, std::move(points)});
+}
+
+void OneDimension::RaiseFixed(MeasurementKind kind) {
+  Raise(kind, MeasurementPhase::Fixed, currentlyEditing, TapeLabel(currentlyEditing.get()),
+        editingDistance_, {initialPoint, editingEnd_});
 }
 
 std::string OneDimension::TapeLabel(const SceneObject* tape) {
@@ -312,6 +388,7 @@ std::string OneDimension::ChainTotal() const {
 void OneDimension::ClearMultiTapes() {
   for (auto& o : allMultiEditVisuals) engine().Destroy(o);
   allMultiEditVisuals.clear();
+  measurementsCleared.Invoke();
 }
 
 HS_DEFINE_COMPONENT(OneDimension)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "measure/length/float_extensions.h"
 #include "measure/length/measure_size_visual.h"
 #include "measure/measurement.h"
 #include "platform/services/audio.h"
@@ -83,6 +84,8 @@ class OneDimension : public Component {
 
   // Started, fixed, finished and discarded tapes, chain segments and chains.
   MeasurementEvents measurementEvents;
+  // Raised by ClearTapes and ClearMultiTapes once they have removed what they clear.
+  ChangeEvent measurementsCleared;
 
   // --- operations ---
   void EnableMeasuring(bool b);
@@ -95,6 +98,23 @@ class OneDimension : public Component {
   void UpdateMultiMeasurement(Vec3 final);
   Vec3 GetMultiCenter();
 
+  // --- kept measurements: rebuilt in place from their points, raising no event ---
+  // A fixed tape from `start` to `end` (after angle snapping) showing `distance` (after distance
+  // snapping); listed in `tapes` as a fixed one is.
+  SceneObject* RestoreTape(Vec3 start, Vec3 end, float distance);
+  struct KeptSegment {
+    Vec3 start, end;
+    float distance = 0;
+  };
+  // A finished chain: its segments (each as RestoreTape builds it) and its total label showing
+  // `total`, at the mean of `pressPoints` and `stop` as a finished chain's label stands, turned
+  // upright towards `facing`; listed in `tapes`, `allMultiEditVisuals` and `chainRecords` as a
+  // finished chain is. Returns the label.
+  SceneObject* RestoreChain(const std::vector<Vec3>& pressPoints, Vec3 stop,
+                            const std::vector<KeptSegment>& segments, float total, Vec3 facing);
+  // The segments of the chain whose label is `label` (none when it is no chain's).
+  const ChainRecord* ChainOf(const SceneObject* label) const;
+
  private:
   // Returns false when the frame step ends at once (after a cancel).
   bool ChainStep();
@@ -102,17 +122,29 @@ class OneDimension : public Component {
   Hand DominantHand() const;
   SceneObject* DominantPoint() const;
   void DiscardChain();
+  // A new tape at `start`, its cylinder shown at near-zero length and its start and end marks
+  // made, listed in `tapes`.
+  SceneObject* NewTape(Vec3 start);
+  // Puts a tape's cylinder and end labels between `initial` and `final`, its labels showing
+  // `distance`.
+  void PlaceTape(SceneObject* tape, Vec3 initial, Vec3 final, float distance);
+  // The tape or segment being stretched is fixed where the last stretch left it.
+  void RaiseFixed(MeasurementKind kind);
+  // Where the tape being stretched ends and the length it shows, as the last stretch left them.
+  Vec3 editingEnd_;
+  float editingDistance_ = 0;
   const std::string& LengthTextOf(float distance) const;
   struct LengthTextCache {
     bool valid = false;
     float distance = 0, calculation = 0;
     std::string unit, separator, text;
+    UnitSystem units = UnitSystem::Metric;
   };
   mutable LengthTextCache lengthText_;
   // The tape or segment being stretched is dropped (destroyed by the caller or already gone).
   void RaiseDiscardedTape();
   void Raise(MeasurementKind kind, MeasurementPhase phase, const Ref<SceneObject>& object,
-             std::string label = {});
+             std::string label = {}, float value = 0, std::vector<Vec3> points = {});
   // What the end label of a tape shows.
   static std::string TapeLabel(const SceneObject* tape);
   std::string ChainTotal() const;

@@ -76,7 +76,7 @@ std::optional<Vec3> OnLine(const Plane& a, const Plane& b, Vec3 p) {
 
 }  // namespace
 
-Vec3 SnapToGridInPlane(Vec3 point, Vec3 normal, float step) {
+Vec3 SnapToGridInPlane(Vec3 point, Vec3 normal, float step, UnitSystem units) {
   const Vec3 n = normal.Normalized();
   if (n.IsZero()) return point;
   Vec3 u, v;
@@ -88,8 +88,8 @@ Vec3 SnapToGridInPlane(Vec3 point, Vec3 normal, float step) {
     v = Cross(u, n).Normalized();
   }
   const Vec3 o = n * Dot(point, n);  // the plane's point nearest the world's origin
-  const float a = FloatExtensions::ToNearestMultiple(Dot(point - o, u), step, ROUNDING::CLOSEST);
-  const float b = FloatExtensions::ToNearestMultiple(Dot(point - o, v), step, ROUNDING::CLOSEST);
+  const float a = FloatExtensions::ToNearestMultiple(Dot(point - o, u), step, ROUNDING::CLOSEST, units);
+  const float b = FloatExtensions::ToNearestMultiple(Dot(point - o, v), step, ROUNDING::CLOSEST, units);
   return o + u * a + v * b;
 }
 
@@ -162,7 +162,7 @@ std::optional<SurfaceTip> TipOnRoom(const Room& room, Vec3 origin, Vec3 directio
     tip.point = *line;
     tip.snap = SurfaceTip::Snap::Line;
   } else if (o.grid) {
-    tip.point = SnapToGridInPlane(p, hit->normal, o.gridStep);
+    tip.point = SnapToGridInPlane(p, hit->normal, o.gridStep, o.units);
     tip.snap = SurfaceTip::Snap::Grid;
   }
   return tip;

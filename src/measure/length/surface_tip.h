@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "measure/length/float_extensions.h"
 #include "platform/maths/math.h"
 #include "platform/services/room.h"
 
@@ -20,6 +21,7 @@ struct SurfaceTipOptions {
   float scanMargin = 0.05f;
   bool grid = false;          // snap to a grid in the surface's plane
   float gridStep = 1;         // metres, as the world grid's (decimal form)
+  UnitSystem units = UnitSystem::Metric;  // imperial: the grid's arithmetic in sixteenths
 };
 
 struct SurfaceTip {
@@ -38,7 +40,7 @@ std::optional<SurfaceTip> TipOnRoom(const Room& room, Vec3 origin, Vec3 directio
 // The grid of `step` (decimal form, as the world grid) in the plane through `point` with normal
 // `normal`: its lines run along the world's vertical and horizontal in a wall, along the world's
 // x and z in a floor, and pass through the point of the plane nearest the world's origin. The
-// grid point nearest to `point`.
-Vec3 SnapToGridInPlane(Vec3 point, Vec3 normal, float step);
+// grid point nearest to `point`. In imperial units the step is taken in sixteenths of an inch.
+Vec3 SnapToGridInPlane(Vec3 point, Vec3 normal, float step, UnitSystem units = UnitSystem::Metric);
 
 }  // namespace hs

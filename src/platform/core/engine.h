@@ -25,6 +25,7 @@
 #include "platform/core/component.h"
 #include "platform/services/device.h"
 #include "platform/services/headset.h"
+#include "platform/services/measurement_store.h"
 #include "platform/core/journal.h"
 #include "platform/services/pref_store.h"
 #include "platform/services/room.h"
@@ -52,6 +53,11 @@ class Engine {
   // --- services ---
   const TimeInfo& Time() const { return time_; }
   PrefStore& Store() { return *store_; }
+  // The measurements kept across runs (in memory until the host gives a store of its own).
+  MeasurementStore& Measurements() { return *measurements_; }
+  void SetMeasurementStore(std::unique_ptr<MeasurementStore> m) {
+    if (m) measurements_ = std::move(m);
+  }
   Device& device() { return device_; }
   Headset& headset() { return headset_; }
   // What the headset knows of the room (empty when it reports nothing).
@@ -190,6 +196,7 @@ class Engine {
   TimeInfo time_;
   double physicsTime_ = 0;
   std::unique_ptr<PrefStore> store_;
+  std::unique_ptr<MeasurementStore> measurements_ = std::make_unique<MemoryMeasurementStore>();
   Device device_;
   Headset headset_;
   Room room_;

@@ -1,5 +1,6 @@
 #include "platform/maths/format.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
@@ -13,16 +14,13 @@ namespace hs {
 
 namespace {
 
-// snprintf's %G with `digits` significant digits, which already drops trailing zeros and a bare
-// decimal point. The current C locale may have written its own decimal point (even one of several
-// bytes); everything in the output that is not a digit, a sign or the exponent mark is that point,
-// and each run of such bytes becomes `sep`.
-std::string FormatSignificant(double v, int digits, std::string_view sep) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  if (v == 0) return "0";  // also for -0
+// What snprintf wrote with `format` ("%.*G", "%.*f") and `digits`, with the decimal
+// point the current C locale may have written (even one of several bytes) replaced: everything
+// in the output that is not a digit, a sign or the exponent mark is that point, and each run of
+// such bytes becomes `sep`.
+std::string Printed(const char* format, int digits, double v, std::string_view sep) {
   char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.*G", digits, v);
+  int n = std::snprintf(buf, sizeof buf, format, digits, v);
   if (n < 0) return "0";
   if (n >= static_cast<int>(sizeof buf)) n = static_cast<int>(sizeof buf) - 1;
   std::string out;
@@ -40,6 +38,15 @@ std::string FormatSignificant(double v, int digits, std::string_view sep) {
     }
   }
   return out;
+}
+
+// snprintf's %G with `digits` significant digits, which already drops trailing zeros and a bare
+// decimal point.
+std::string FormatSignificant(double v, int digits, std::string_view sep) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+  if (v == 0) return "0";  // also for -0
+  return Printed("%.*G", digits, v, sep);
 }
 
 double Pow10(int n) {
@@ -439,6 +446,62 @@ double RoundHalfEven(double v, int decimals) {
 
 std::string FormatRounded(double v, int decimals, std::string_view sep) {
   return FormatGeneral(RoundHalfEven(v, decimals), sep);
+}
+
+std::string FormatFixed(double v, int decimals, std::string_view sep) {
+  decimals = std::clamp(decimals, 0, 15);
+  if (!std::isfinite(v) || std::fabs(v) >= 1e15) return FormatGeneral(v, sep);
+  const double r = RoundHalfEven(v, decimals);
+  return Printed("%.*f", decimals, r == 0 ? 0.0 : r, sep);  // no "-0.00"
+}
+
+int64_t SixteenthsOfInch(double metres) {
+  if (std::isnan(metres)) return 0;
+  const double n = RoundHalfEven(metres / 0.0254 * 16.0, 0);
+  constexpr double kMost = 9.2e18;  // below 2^63
+  if (n >= kMost) return static_cast<int64_t>(kMost);
+  if (n <= -kMost) return -static_cast<int64_t>(kMost);
+  return static_cast<int64_t>(n);
+}
+
+namespace {
+
+// Whole inches and the reduced fraction of `sixteenths` (not negative), with the inch mark:
+// 7 1/4", 1/2" (or 0 1/2" with `wholeAlways`, after feet), 0".
+std::string InchesOf(uint64_t sixteenths, bool wholeAlways) {
+  const uint64_t whole = sixteenths / 16;
+  uint64_t num = sixteenths % 16, den = 16;
+  while (num != 0 && num % 2 == 0) {
+    num /= 2;
+    den /= 2;
+  }
+  std::string out;
+  if (whole != 0 || num == 0 || wholeAlways) out += std::to_string(whole);
+  if (num != 0) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(num) + "/" + std::to_string(den);
+  }
+  return out + "\"";
+}
+
+uint64_t Magnitude(int64_t n) {
+  return n < 0 ? static_cast<uint64_t>(-(n + 1)) + 1 : static_cast<uint64_t>(n);
+}
+
+}  // namespace
+
+std::string FeetAndInchesText(int64_t sixteenths) {
+  const uint64_t m = Magnitude(sixteenths);
+  const std::string sign = sixteenths < 0 ? "-" : "";
+  const uint64_t feet = m / 192, rest = m % 192;
+  if (feet == 0) return sign + InchesOf(rest, false);
+  std::string out = sign + std::to_string(feet) + "'";
+  if (rest != 0) out += " " + InchesOf(rest, true);
+  return out;
+}
+
+std::string InchesText(int64_t sixteenths) {
+  return (sixteenths < 0 ? "-" : "") + InchesOf(Magnitude(sixteenths), false);
 }
 
 std::string FormatFloat(float v, std::string_view decimalSeparator) {

@@ -81,6 +81,28 @@ inline std::string FormatRounded(double v, int decimals, char sep) {
   return FormatRounded(v, decimals, std::string_view(&sep, 1));
 }
 
+// v rounded as RoundHalfEven(v, decimals) and written with exactly `decimals` fraction digits
+// (0 to 15), `sep` between the whole and the fraction digits: 12.3 -> "12.30", 2 -> "2.00",
+// 12.345 -> "12.34" (the double nearest 12.345 lies below it). Magnitudes of 1e15 and above and
+// values that are not finite are written as FormatGeneral writes them.
+std::string FormatFixed(double v, int decimals, std::string_view sep = ".");
+
+// --- feet and inches ---------------------------------------------------------------------------
+
+// A length in metres as whole sixteenths of an inch (an inch is exactly 0.0254 m): metres ÷
+// 0.0254 × 16 in double precision, taken to the nearest whole number, an exact half to the even
+// one. NaN gives 0; magnitudes beyond what 64 bits hold are cut to the largest.
+int64_t SixteenthsOfInch(double metres);
+
+// A length given in sixteenths of an inch as a tape in feet and inches reads it: whole feet
+// with a foot mark, then whole inches and a reduced fraction with an inch mark: 5' 3 7/16",
+// 6' 0 1/2", 6' 3". A length of whole feet is the feet alone (6', as a ruler's foot marks read),
+// one under a foot the inches alone (7 1/4", 1/2"), and zero 0". A negative length is written as
+// its magnitude after a minus sign.
+std::string FeetAndInchesText(int64_t sixteenths);
+// The same length in inches only, whole inches and a reduced fraction: 12", 1/16", 3 1/2", 0".
+std::string InchesText(int64_t sixteenths);
+
 // Default decimal form of a 32-bit float: at most 7 significant digits, no trailing zeros,
 // `decimalSeparator` between the whole and the fraction digits (0.05f -> "0.05", 0.57f * 100 ->
 // "57", 0.05f with ',' -> "0,05"). Exponents and non-finite values as in FormatGeneral.

@@ -36,12 +36,13 @@ export interface XRPage {
 }
 
 /**
- * What the session asks for. Hand tracking and the room's planes and meshes are optional, so a
- * device without them still starts (and its room stays empty).
+ * What the session asks for. Hand tracking, the room's planes and meshes and anchors are
+ * optional, so a device without them still starts (its room stays empty, and kept measurements
+ * stay where they were in the 'local-floor' space).
  */
 export const SESSION_INIT: XRSessionInit = {
   requiredFeatures: ['local-floor'],
-  optionalFeatures: ['hand-tracking', 'plane-detection', 'mesh-detection'],
+  optionalFeatures: ['hand-tracking', 'plane-detection', 'mesh-detection', 'anchors'],
 };
 
 /**

@@ -283,6 +283,47 @@ export function visuals(page, pattern) {
   }, pattern);
 }
 
+// Where the mirror draws the dump's objects whose path matches `pattern` (a RegExp source): per
+// object its world pose in the dump, whether it is active, its renderer's size and its label's
+// text, and the world matrices (16 numbers,
+// column by column, in the app's frame) of its shape's instance and its label's text as the
+// mirror hands them to three.js (null where it draws none).
+export function placements(page, pattern) {
+  return page.evaluate((src) => {
+    const re = new RegExp(src);
+    const h = window.handspan;
+    const mul = (a, b) => Array.from({ length: 16 }, (_, i) => {
+      const c = Math.floor(i / 4), r = i % 4;
+      return a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] + a[12 + r] * b[c * 4 + 3];
+    });
+    // three.js's frame mirrors the app's z: an element changes sign when one of its row and
+    // column (not both) is z's.
+    const inApp = (m) => m.map((v, i) => ((i % 4 === 2) !== (Math.floor(i / 4) === 2) ? -v : v));
+    const inWorld = (object, local) => {
+      object.updateWorldMatrix(true, false);
+      return inApp(mul(object.matrixWorld.elements, local));
+    };
+    return h.dump('').objects.filter((o) => re.test(o.path)).map((o) => {
+      const e = h.shell.mirror.lookup(o.id);
+      const slot = e?.visuals.get('renderer')?.slot;
+      const label = e?.visuals.get('label');
+      return {
+        path: o.path,
+        active: o.activeInHierarchy,
+        text: o.label?.text ?? null,
+        position: o.position,
+        rotation: o.rotation,
+        scale: o.scale,
+        size: o.renderer?.size ?? null,
+        shape: slot?.pool
+          ? inWorld(slot.pool.mesh, Array.from(slot.pool.mesh.instanceMatrix.array.slice(slot.index * 16, slot.index * 16 + 16)))
+          : null,
+        label: label?.text && label.batch ? inWorld(label.batch, Array.from(label.text.matrix.elements)) : null,
+      };
+    });
+  }, pattern);
+}
+
 // Waits until the mirror has set every text (font loaded, glyphs laid out) and a few frames ran.
 export async function settled(page) {
   await page.waitForFunction(() => !window.handspan.shell.mirror.textPending(), null, { timeout: 15000 });

@@ -3,7 +3,7 @@
 // at what the app made (its dump), what the mirror draws for it, and the pixels on screen.
 import assert from 'node:assert/strict';
 import { after, afterEach, beforeEach, describe, test } from 'node:test';
-import { artifact, dump, openPage, pixelDifference, play, settled, shutdown, visuals } from './harness.mjs';
+import { artifact, dump, openPage, pixelDifference, placements, play, settled, shutdown, visuals } from './harness.mjs';
 
 // A store on which the first start (and its tutorial) is behind the user.
 const TUTORIAL_DONE = JSON.stringify({ values: { tutorialComplete: { type: 'int', value: 1 } } });
@@ -17,6 +17,13 @@ const sub = (a, b) => [a[0] - b[0], a[1] - b[1], a[2] - b[2]];
 const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 const cross = (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
 const norm = (a) => Math.hypot(...a);
+// v' = q v q* for q = [x, y, z, w].
+const rotate = ([x, y, z, w], v) => {
+  const t = [2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0])];
+  return [v[0] + w * t[0] + (y * t[2] - z * t[1]), v[1] + w * t[1] + (z * t[0] - x * t[2]), v[2] + w * t[2] + (x * t[1] - y * t[0])];
+};
+// A point of a matrix given column by column.
+const apply = (m, v) => [0, 1, 2].map((r) => m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r]);
 
 // The wrist turned so that the palm faces the user: the hand menu shows.
 const MENU_UP = { left: { position: [-0.2, 1.2, 0.3], euler: [0, 0, 120] } };
@@ -76,6 +83,50 @@ describe('measuring on the emulated headset', () => {
     const cleared = await p.page.screenshot({ path: artifact('tape-cleared') });
     const changed = await pixelDifference(p.page, shown, cleared);
     assert.ok(changed > 0.002, `the tape covered only ${(changed * 100).toFixed(2)}% of the view`);
+    assertClean();
+  });
+
+  test('a tape swung about while it is stretched draws every mark and every label where the app has them', async () => {
+    // A mark every 5 cm: the marks hang under one object that takes the tape's turn, and the page
+    // gets that object's move, not theirs.
+    const refused = await p.page.evaluate(() => window.handspan.call('Settings.SetDistanceBetweenMeasurementPoints', [0.05]));
+    assert.ok(!refused, refused);
+    await play(p.page, {
+      until: 2.0,
+      events: [
+        { at: 0.0, pose: { right: { position: [-0.5, 1.3, 1.2] } } },
+        { at: 0.2, press: ['right.trigger'] },
+        { at: 0.3, pose: { right: { position: [0.5, 1.3, 1.2] } }, over: 0.3 },
+        { at: 0.7, pose: { right: { position: [0.3, 1.6, 1.7] } }, over: 0.4 },
+        { at: 1.2, pose: { right: { position: [0.45, 1.0, 0.9] } }, over: 0.3 },
+        { at: 1.6, press: ['right.trigger'] },
+        { at: 1.8, pose: AWAY },
+      ],
+    });
+    await settled(p.page);
+    const placed = await placements(p.page, '^Tools/OneDimension/Tape/Sections/Section(\\[\\d+\\])?(/CanvasPivot/(Front|Back)Label)?$');
+    const corners = [[0, 0, 0], [0.5, 0, 0], [0, 0.5, 0], [0, 0, 0.5]];
+    let shapes = 0, labels = 0;
+    for (const o of placed.filter((x) => x.active)) {
+      const check = (drawn, size, what) => {
+        assert.ok(drawn, `${o.path}: no ${what} drawn`);
+        for (const c of corners) {
+          const want = rotate(o.rotation, c.map((v, i) => v * size[i] * o.scale[i])).map((v, i) => v + o.position[i]);
+          const got = apply(drawn, c);
+          assert.ok(norm(sub(got, want)) < 1e-4, `${o.path}: its ${what} at ${got} for ${c}, the app's at ${want}`);
+        }
+      };
+      if (o.size) {
+        check(o.shape, o.size, 'block');
+        shapes++;
+      }
+      if (o.text) {
+        check(o.label, [1, 1, 1], 'label');
+        labels++;
+      }
+    }
+    // 1.2 m or so at 5 cm: every mark and both its labels were looked at.
+    assert.ok(shapes >= 20 && labels >= 40, `${shapes} marks and ${labels} labels`);
     assertClean();
   });
 
