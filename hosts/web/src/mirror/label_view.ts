@@ -7,9 +7,11 @@
 //
 // Text below ROOM_TEXT (a caption on a hand-held card) is left as the app places it.
 //
-// The work is done only when something moved: the eye by more than EYE_STEP since the last full
-// pass (then every label), or a label's anchor (its own move, or a move of the rigid space it
-// stands in). A label whose drawn matrix came out the same is not handed to its batch again.
+// The work is done only when something moved: a label's own anchor (that label), or the eye as
+// seen from a space (the eye moved, or the rigid space the label stands in did) by more than
+// EYE_STEP since that space's labels were last placed (then every label of the space). A turn
+// or a size a few millimetres stale is not seen; a rigid space's labels ride on with it between
+// placements. A label whose drawn matrix came out the same is not handed to its batch again.
 
 import { Matrix4, Vector3 } from 'three';
 import type { Space } from './space.js';
@@ -21,8 +23,9 @@ export const LEAST_ANGULAR_SIZE = 0.04;
 export const MOST_ANGULAR_SIZE = 0.12;
 /** Text at least this big (metres) is a room label; smaller text is a caption held at hand. */
 export const ROOM_TEXT = 0.02;
-/** How far the eye moves (metres) before every label is looked at again. */
-export const EYE_STEP = 0.005;
+/** How far the eye moves (metres, as seen from a space) before the space's labels are placed
+ *  again. */
+export const EYE_STEP = 0.01;
 /** Lifts tried per label to clear the others, and the angular gap kept between them. */
 const MOST_LIFTS = 8;
 const GAP = 0.002;
@@ -113,6 +116,8 @@ export class LabelView {
   private readonly eye = new Vector3();
   private readonly lastEye = new Vector3();
   private hasEye = false;
+  /** Per space, the eye in its own frame when its labels were last placed. */
+  private readonly eyeSeen = new Map<Space, Vector3>();
   private readonly worlds = new Map<Space, { S: Matrix4; Sinv: Matrix4 }>();
 
   constructor(private readonly world: Space) {}
@@ -129,7 +134,10 @@ export class LabelView {
   forget(label: ViewedLabel, space: Space): void {
     const set = this.labels.get(space);
     set?.delete(label);
-    if (set && set.size === 0) this.labels.delete(space);
+    if (set && set.size === 0) {
+      this.labels.delete(space);
+      this.eyeSeen.delete(space);
+    }
     this.dirty.delete(label);
   }
 
@@ -140,20 +148,18 @@ export class LabelView {
 
   /** Places what moved for the eye at `eye` (three.js frame); without one, the last eye. */
   update(eye?: Vector3): void {
-    let all = false;
+    let eyeMoved = false;
     if (eye) {
-      if (!this.hasEye || eye.distanceToSquared(this.lastEye) > EYE_STEP * EYE_STEP) {
-        all = true;
-        this.lastEye.copy(eye);
-      }
+      eyeMoved = !this.hasEye || !eye.equals(this.lastEye);
+      this.lastEye.copy(eye);
       this.eye.copy(eye);
       this.hasEye = true;
     }
-    if (!all && this.dirty.size === 0 && this.movedSpaces.size === 0) return;
+    if (!eyeMoved && this.dirty.size === 0 && this.movedSpaces.size === 0) return;
     this.worlds.clear();
     let worldTouched = false;
     for (const [space, set] of this.labels) {
-      const whole = all || this.withinMoved(space);
+      const whole = this.hasEye && (eyeMoved || this.withinMoved(space)) && this.seenAnew(space);
       if (!whole && !this.anyDirty(set)) continue;
       for (const label of set) {
         if (!whole && !this.dirty.has(label)) continue;
@@ -164,6 +170,17 @@ export class LabelView {
     this.dirty.clear();
     this.movedSpaces.clear();
     if (worldTouched) this.declutter();
+  }
+
+  /** Whether the eye, seen from the space, moved past its step since the space's labels were
+   *  placed (and if so, takes note of where it is now). */
+  private seenAnew(space: Space): boolean {
+    const local = p.copy(this.eye).applyMatrix4(this.frameOf(space).Sinv);
+    const seen = this.eyeSeen.get(space);
+    if (seen && seen.distanceToSquared(local) <= EYE_STEP * EYE_STEP) return false;
+    if (seen) seen.copy(local);
+    else this.eyeSeen.set(space, local.clone());
+    return true;
   }
 
   /** The space's world matrix and its inverse, once a pass. */
