@@ -26,9 +26,11 @@ export const ROOM_TEXT = 0.02;
 /** How far the eye moves (metres, as seen from a space) before the space's labels are placed
  *  again. */
 export const EYE_STEP = 0.01;
-/** Lifts tried per label to clear the others, and the angular gap kept between them. */
+/** Lifts tried per label to clear the others, the angular gap kept between them, and the
+ *  margin round a text's glyphs that its outline takes (a share of the font size). */
 const MOST_LIFTS = 8;
-const GAP = 0.002;
+const GAP = 0.008;
+const OUTLINE_MARGIN = 0.14;
 
 const UP = new Vector3(0, 1, 0);
 
@@ -242,8 +244,9 @@ export class LabelView {
     const W = tmpW.multiplyMatrices(S, tmpOut);
     c.setFromMatrixPosition(W).sub(this.eye);
     const az0 = Math.atan2(c.x, -c.z);
+    const m = OUTLINE_MARGIN * label.fontSize;
     let half = 0, lo = Infinity, hi = -Infinity;
-    for (const [bx, by] of [[b[0], b[1]], [b[2], b[1]], [b[0], b[3]], [b[2], b[3]]]) {
+    for (const [bx, by] of [[b[0] - m, b[1] - m], [b[2] + m, b[1] - m], [b[0] - m, b[3] + m], [b[2] + m, b[3] + m]]) {
       c.set(bx, by, 0).applyMatrix4(W).sub(this.eye);
       half = Math.max(half, Math.abs(wrap(Math.atan2(c.x, -c.z) - az0)));
       const el = Math.atan2(c.y, Math.hypot(c.x, c.z));

@@ -12,10 +12,10 @@ import { Slot, takeSlot } from './pool.js';
 import type { Visual } from './visual.js';
 
 /** The material names of ruler marks, and their ticks' length (metres). */
-const TICK_LENGTH: Record<string, number> = { rulerMark: 0.045, rulerMetreMark: 0.08 };
+const TICK_LENGTH: Record<string, number> = { rulerMark: 0.05, rulerMetreMark: 0.09 };
 /** A tick bar's thickness across and along the tape (metres), and its colour. */
-const TICK_WIDTH = 0.003;
-const TICK_DEPTH = 0.003;
+const TICK_WIDTH = 0.006;
+const TICK_DEPTH = 0.004;
 const TICK_COLOR = new Color(0.03, 0.03, 0.04);
 
 export class ShapeVisual implements Visual {

@@ -96,8 +96,11 @@ function assertReadable(labels) {
   }
 }
 
-function overlap(a, b) {
-  return a.box[0] < b.box[2] && b.box[0] < a.box[2] && a.box[1] < b.box[3] && b.box[1] < a.box[3];
+function assertClear(labels) {
+  const overlap = (a, b) => a.box[0] < b.box[2] && b.box[0] < a.box[2] && a.box[1] < b.box[3] && b.box[1] < a.box[3];
+  for (let a = 0; a < labels.length; a++)
+    for (let b = a + 1; b < labels.length; b++)
+      assert.ok(!overlap(labels[a], labels[b]), `"${labels[a].text}" covers "${labels[b].text}": ${labels[a].box} / ${labels[b].box}`);
 }
 
 let p;
@@ -151,16 +154,15 @@ describe('room labels read from where the user stands', () => {
       assert.ok(labels.some((l) => l.path.startsWith('ChainLabel')), 'the total is drawn');
       assert.equal(labels.length, points.length, `the total and a label per segment: ${labels.map((l) => l.text)}`);
       assertReadable(labels);
-      for (let a = 0; a < labels.length; a++)
-        for (let b = a + 1; b < labels.length; b++)
-          assert.ok(!overlap(labels[a], labels[b]), `"${labels[a].text}" covers "${labels[b].text}": ${labels[a].box} / ${labels[b].box}`);
+      assertClear(labels);
     }
     assert.deepEqual(p.problems.errors, []);
   });
 
   test('the five built-in styles each with a tape, an angle on a wall and an area', async () => {
     await play(p.page, measure([[-0.7, 1.25, 1.3], [0.5, 1.25, 1.3]]));
-    await play(p.page, measure([[0.55, 1.55, 1.2], [0.55, 1.2, 0.9], [0.55, 1.2, 1.5]], { mode: 'angle' }));
+    // The angle on the wall ahead, its sector toward the user.
+    await play(p.page, measure([[0.25, 1.5, 1.5], [0.45, 1.1, 1.5], [0.75, 1.3, 1.5]], { mode: 'angle' }));
     const area = measure([[-0.5, 0.85, 1.0], [0.2, 0.85, 1.0], [0.2, 0.85, 1.5]], { mode: 'area', joints: [1, 2] });
     area.events.splice(area.events.length - 1, 0, { at: area.until - 0.5, press: ['right.trigger'] });
     await play(p.page, area);
@@ -173,6 +175,9 @@ describe('room labels read from where the user stands', () => {
     assert.equal(seen.filter((l) => /m2$/.test(l.text)).length, 1, 'the area label');
     assert.equal(seen.filter((l) => /°$/.test(l.text)).length, 1, 'the angle label');
     assertReadable(seen);
+    // The tape's length, the angle and the area stand clear of each other (the marks' labels
+    // ride on the tape and are not moved).
+    assertClear(seen.filter((l) => !/Sections/.test(l.path)));
     assert.deepEqual(p.problems.errors, []);
   });
 });
