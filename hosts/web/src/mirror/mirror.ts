@@ -4,9 +4,9 @@
 // reference) and linked to its parent and children. Its pose arrives local to its parent (the
 // pose block), so its matrix is its parent's times its own, and a move is carried down the
 // subtree here, once. What an object shows is one visual per member of its description, made
-// from the table in kinds.ts and drawn in the entry's space: the world's, or the own space of a
-// rigid ancestor (a tape's marks), whose group alone takes that ancestor's pose, so that moving
-// it moves one matrix however many things hang below.
+// from the table in kinds.ts and drawn in the entry's space (spaces.ts): the world's, or the own
+// space of a rigid ancestor (a tape's marks), whose group alone takes that ancestor's pose, so
+// that moving it moves one matrix however many things hang below.
 
 import { Group, Matrix4, type Object3D, type Vector3 } from 'three';
 import { Entry } from './entry.js';
@@ -16,6 +16,7 @@ import { LabelView } from './label_view.js';
 import { Lettering } from './lettering.js';
 import { FLAG_RIGID, POSE_FLAGS, POSE_GEN, POSE_POSITION, POSE_STRIDE, type PoseBlock } from './pose_block.js';
 import { Space } from './space.js';
+import { Spaces } from './spaces.js';
 import type { ChangeSet, Description, ObjectId } from './types.js';
 import type { Outlets, VisualContext } from './visual.js';
 
@@ -34,9 +35,7 @@ export class Mirror {
   private readonly content = new Group();
   private readonly entries = new Map<number, Entry>();
   private readonly ctx: VisualContext;
-  /** Every space (the world's first) and the own spaces of rigid entries. */
-  private readonly spaces = new Set<Space>();
-  private readonly owned = new Map<Entry, Space>();
+  private readonly spaces: Spaces;
   private epoch = 0;
   private disposed = false;
 
@@ -46,7 +45,7 @@ export class Mirror {
     root.add(this.content);
     const lettering = new Lettering(options.fontUrl, options.fontData);
     const world = new Space(this.content, lettering, 'mirror-world');
-    this.spaces.add(world);
+    this.spaces = new Spaces(world, lettering);
     this.ctx = { world, lettering, labels: new LabelView(world), outlets: options.outlets ?? {} };
   }
 
@@ -62,12 +61,12 @@ export class Mirror {
     const drawn = new Set([...changes.created, ...changes.changed].map((d) => this.describe(d)));
     for (const e of drawn) this.link(e);
     const posed = changes.poses ? this.pose(changes.poses, epoch) : [];
-    for (const e of [...drawn]) if (this.settle(e)) this.follow(e, epoch, posed, drawn);
+    for (const e of [...drawn]) if (this.spaces.settle(e)) this.follow(e, epoch, posed, drawn);
     for (const e of posed) this.resolve(e, epoch, drawn);
     for (const e of drawn) this.sync(e);
     // The room labels that moved, for the eye as last seen.
     this.ctx.labels.update();
-    for (const space of this.spaces) space.flush();
+    this.spaces.flush();
   }
 
   /** Forgets every object, as when the scene is built anew. */
@@ -100,17 +99,14 @@ export class Mirror {
 
   /** Instances per pool, by pool name, over all spaces. */
   poolCounts(): Map<string, number> {
-    const out = new Map<string, number>();
-    for (const space of this.spaces)
-      for (const [name, n] of space.pools.counts()) out.set(name, (out.get(name) ?? 0) + n);
-    return out;
+    return this.spaces.poolCounts();
   }
 
   dispose(): void {
     if (this.disposed) return;
     this.clear();
     this.disposed = true;
-    for (const space of this.spaces) space.dispose();
+    this.spaces.dispose();
     this.ctx.lettering.dispose();
     this.root.remove(this.content);
   }
@@ -139,7 +135,7 @@ export class Mirror {
     for (const c of [...e.children]) this.destroy(c);
     for (const v of e.visuals.values()) v.dispose();
     e.visuals.clear();
-    this.retire(e);
+    this.spaces.retire(e);
     e.parent?.children.delete(e);
     this.entries.delete(e.slot);
   }
@@ -174,7 +170,7 @@ export class Mirror {
   private carry(e: Entry, epoch: number, drawn: Set<Entry>): void {
     e.placedAt = epoch;
     const outer = e.parent ? e.parent.matrix : IDENTITY;
-    const own = this.owned.get(e);
+    const own = this.spaces.ownOf(e);
     if (own) {
       // Its subtree stands in its own space: one matrix moves all of it.
       own.group.matrix.multiplyMatrices(outer, e.local);
@@ -189,44 +185,15 @@ export class Mirror {
 
   // --- spaces and visuals ---
 
-  /** Gives the entry the space it draws in: its own when rigid, else its parent's. */
-  private settle(e: Entry): boolean {
-    const outer = e.parent?.space ?? this.ctx.world;
-    let own = this.owned.get(e);
-    if (own && (!e.rigid || own.group.parent !== outer.group)) {
-      this.retire(e);
-      own = undefined;
-    }
-    if (e.rigid && !own) {
-      own = new Space(outer.group, this.ctx.lettering, `mirror-rigid-${e.slot}`, outer);
-      this.owned.set(e, own);
-      this.spaces.add(own);
-      e.matrix.identity();
-    }
-    const space = own ?? outer;
-    if (space === e.space) return false;
-    e.space = space;
-    return true;
-  }
-
   /** The subtree of an entry that changed spaces follows it: placed and drawn anew. */
   private follow(e: Entry, epoch: number, posed: Entry[], drawn: Set<Entry>): void {
     for (const c of e.children) {
-      this.settle(c);
+      this.spaces.settle(c);
       c.posedAt = epoch;
       posed.push(c);
       drawn.add(c);
       this.follow(c, epoch, posed, drawn);
     }
-  }
-
-  private retire(e: Entry): void {
-    const own = this.owned.get(e);
-    if (!own) return;
-    // What stood in it has left or goes now.
-    this.owned.delete(e);
-    this.spaces.delete(own);
-    own.dispose();
   }
 
   /** Brings everything an entry shows in line with its description. */
