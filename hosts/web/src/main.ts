@@ -125,13 +125,9 @@ export class Shell {
       }
       this.restoring = false;
     }
-    const viewer = space ? frame.getViewerPose(space) : undefined;
-    if (viewer) {
-      const at = viewer.transform.position;
-      this.eye.set(at.x, at.y, at.z);
-    } else {
-      this.eye.copy(this.camera.position);
-    }
+    // The eye where the last frame drew the view from (the session's camera takes the viewer's
+    // pose as it renders): asking the session for the viewer pose once more is not needed.
+    this.eye.setFromMatrixPosition(this.renderer.xr.getCamera().matrixWorld);
     if (space) {
       this.input.read(this.app, frame, space);
       this.roomFeed.read(this.room, frame, space);

@@ -32,6 +32,10 @@ const MOST_LIFTS = 8;
 const GAP = 0.008;
 const OUTLINE_MARGIN = 0.14;
 
+/** How far a drawn label's axes may be from where it would be drawn now (a share of its size)
+ *  before it is written again. */
+const DRAWN_TOLERANCE = 0.1;
+
 const UP = new Vector3(0, 1, 0);
 
 /** What the view places: a label's matrix in its space before any turn, and its text. */
@@ -202,7 +206,7 @@ export class LabelView {
     const eye = this.hasEye ? this.eye : null;
     if (eye) label.facing = viewMatrix(label.base, S, Sinv, eye, label.fontSize, label.lift, tmpOut);
     else tmpOut.copy(label.base);
-    if (!tmpOut.equals(label.drawn)) {
+    if (!tmpOut.equals(label.drawn) && !nearlyAs(tmpOut, label.drawn)) {
       label.drawn.copy(tmpOut);
       label.redrawn();
     }
@@ -267,6 +271,18 @@ export class LabelView {
     for (const l of this.dirty) if (set.has(l)) return true;
     return false;
   }
+}
+
+/** Whether a label drawn with `b` shows much as with `a`: at the same anchor (to a tenth of a
+ *  millimetre), turned and sized within DRAWN_TOLERANCE of its font's size (about 6° and 10%).
+ *  A label so close is not written again: a stretched tape's marks are not rewritten each frame
+ *  for a turn no one sees. */
+function nearlyAs(a: Matrix4, b: Matrix4): boolean {
+  const x = a.elements, y = b.elements;
+  if (Math.abs(x[12] - y[12]) > 1e-4 || Math.abs(x[13] - y[13]) > 1e-4 || Math.abs(x[14] - y[14]) > 1e-4) return false;
+  const tolerance = DRAWN_TOLERANCE * Math.hypot(y[4], y[5], y[6]);
+  for (const i of [0, 1, 2, 4, 5, 6, 8, 9, 10]) if (Math.abs(x[i] - y[i]) > tolerance) return false;
+  return true;
 }
 
 function wrap(a: number): number {
