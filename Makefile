@@ -103,6 +103,7 @@ do-bench: bench-build
 
 do-bench-web: do-web
 	node bench/web_bench.mjs
+	node bench/web_restyle_bench.mjs
 
 do-wasm: wasm-build
 	@NODE_PATH=/usr/share/nodejs node hosts/web/wasm/smoke.mjs $(WASM_BUILD) >/dev/null

@@ -64,9 +64,14 @@ RayPointer* PointerOf(App& app, Hand hand) {
   return found;
 }
 
-std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why) {
+Hand AimingHand(const App& app, const SessionEvent& ev) {
   const bool right = ev.with.empty() ? app.DominantHandRight() : ev.with == "right";
-  const Hand hand = right ? Hand::Right : Hand::Left;
+  return right ? Hand::Right : Hand::Left;
+}
+
+std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why) {
+  const Hand hand = AimingHand(app, ev);
+  const bool right = hand == Hand::Right;
   Control* control = ControlAt(app, ev.control);
   RayPointer* pointer = PointerOf(app, hand);
   const SceneObject* controller = pointer ? ControllerOf(pointer->object(), hand) : nullptr;

@@ -27,6 +27,9 @@ struct Aim {
   RayPointer* pointer = nullptr;
 };
 
+// The hand a click or slide event aims with: its "with", else the dominant one.
+Hand AimingHand(const App& app, const SessionEvent& ev);
+
 // The aim for a click or slide event; nothing, with the reason in *why, when the control is gone
 // or the controller has no ray pointer.
 std::optional<Aim> AimAt(App& app, const SessionEvent& ev, std::string* why);

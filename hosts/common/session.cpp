@@ -27,7 +27,6 @@ using nlohmann::json;
 constexpr std::string_view kActions[] = {"pose",  "press", "call", "click", "slide", "pick",
                                          "handTracking",
                                          "network", "dump",  "end"};
-constexpr std::string_view kPoseDevices[] = {"head", "left", "right", "leftHand", "rightHand"};
 constexpr std::string_view kButtons[] = {"left.trigger",  "left.grip",  "left.x",  "left.y",
                                          "right.trigger", "right.grip", "right.a", "right.b"};
 constexpr std::string_view kEnds[] = {"normal", "crash"};  // as SessionEvent::End
@@ -164,7 +163,7 @@ PoseTarget Target(const json& target, const std::string& tpath) {
 
 std::map<std::string, PoseTarget> Poses(const json& v, const std::string& path) {
   CheckObject(v, path);
-  if (v.empty()) Fail(path, "must name at least one of " + JoinNames(kPoseDevices));
+  if (v.empty()) Fail(path, "must name at least one of " + JoinNames(kPoseDeviceNames));
   CheckKeys(v, path, {"head", "left", "right", "leftHand", "rightHand"});
   std::map<std::string, PoseTarget> poses;
   for (const auto& [device, target] : v.items()) poses[device] = Target(target, Member(path, device));
@@ -217,20 +216,9 @@ ControlFacts ControlAt(const std::string& control, const std::string& path,
   Fail(path, Quoted(control) + " is a " + facts->kind + ", not a " + want);
 }
 
-SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
-                        const ControlCheck& controls) {
-  std::string path = Element("events", index);
-  CheckObject(v, path);
-  CheckKeys(v, path,
-            {"at", "over", "args", "with", "value", "color", "pose", "press", "call", "click",
-             "slide", "pick", "handTracking", "network", "dump", "end"});
-  SessionEvent e;
-  e.index = index;
-  auto at = v.find("at");
-  if (at == v.end()) Fail(Member(path, "at"), "is required");
-  e.at = Number(*at, Member(path, "at"));
-  if (e.at < 0) Fail(Member(path, "at"), "must not be negative");
-
+// The one action an event takes; the members that go with one action only are refused with any
+// other.
+std::string_view ActionOf(const json& v, const std::string& path) {
   std::vector<std::string_view> actions;
   for (std::string_view a : kActions) {
     if (v.contains(a)) actions.push_back(a);
@@ -252,61 +240,106 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
     Fail(Member(path, "value"), "is allowed only with slide");
   if (v.contains("color") && action != "pick")
     Fail(Member(path, "color"), "is allowed only with pick");
+  return action;
+}
 
+// A pose event's targets and the time it takes to reach them.
+void PoseEvent(const json& v, const json& a, const std::string& path, SessionEvent& e) {
+  e.kind = SessionEvent::Kind::kPose;
+  e.poses = Poses(a, Member(path, "pose"));
+  if (auto over = v.find("over"); over != v.end()) {
+    e.over = Number(*over, Member(path, "over"));
+    if (e.over < 0) Fail(Member(path, "over"), "must not be negative");
+  }
+}
+
+// A call event's binding and arguments, checked against the bindings when a check is given.
+void CallEvent(const json& v, const json& a, const std::string& path, const BindingCheck& check,
+               SessionEvent& e) {
+  const std::string apath = Member(path, "call");
+  e.kind = SessionEvent::Kind::kCall;
+  e.call = Text(a, apath);
+  if (e.call.empty()) Fail(apath, "must name a binding");
+  if (auto args = v.find("args"); args != v.end()) e.args = Arguments(*args, Member(path, "args"));
+  std::string reason;
+  if (check && !check(e.call, e.args, &reason)) {
+    Fail(apath, reason.empty() ? "is not a known binding" : reason);
+  }
+}
+
+// A slide's value, on the track of the slider `f`.
+float SlideValue(const json& v, const std::string& path, const ControlFacts& f) {
+  auto value = v.find("value");
+  if (value == v.end()) Fail(Member(path, "value"), "is required with slide");
+  const float x = FloatNumber(*value, Member(path, "value"));
+  const float lo = std::min(f.min, f.max), hi = std::max(f.min, f.max);
+  if (x < lo || x > hi)
+    Fail(Member(path, "value"), "must lie on the slider's track, from " + FormatFloat(lo) +
+                                    " to " + FormatFloat(hi));
+  return x;
+}
+
+// A pick's colour: [r, g, b, a], each from 0 to 1.
+Color PickColor(const json& v, const std::string& path) {
+  auto color = v.find("color");
+  if (color == v.end()) Fail(Member(path, "color"), "is required with pick");
+  const std::string cpath = Member(path, "color");
+  if (!color->is_array() || color->size() != 4)
+    Fail(cpath, "must be an array of 4 numbers [r, g, b, a]");
+  float c[4];
+  for (size_t i = 0; i < 4; ++i) {
+    c[i] = FloatNumber((*color)[i], Element(cpath, i));
+    if (c[i] < 0 || c[i] > 1) Fail(Element(cpath, i), "must be between 0 and 1");
+  }
+  return {c[0], c[1], c[2], c[3]};
+}
+
+// A click, slide or pick: the control, of a kind the action works, and what goes with it.
+void ControlEvent(const json& v, const json& a, std::string_view action, const std::string& path,
+                  const ControlCheck& controls, SessionEvent& e) {
+  const std::string apath = Member(path, action);
+  e.control = Text(a, apath);
+  if (auto with = v.find("with"); with != v.end())
+    e.with = std::string(kHands[OneOf(*with, Member(path, "with"), kHands)]);
+  if (action == "click") {
+    e.kind = SessionEvent::Kind::kClick;
+    ControlAt(e.control, apath, controls, {"button", "toggle"});
+  } else if (action == "slide") {
+    e.kind = SessionEvent::Kind::kSlide;
+    e.value = SlideValue(v, path, ControlAt(e.control, apath, controls, {"slider"}));
+  } else {
+    e.kind = SessionEvent::Kind::kPick;
+    ControlAt(e.control, apath, controls, {"colorPicker"});
+    e.color = PickColor(v, path);
+  }
+}
+
+SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
+                        const ControlCheck& controls) {
+  std::string path = Element("events", index);
+  CheckObject(v, path);
+  CheckKeys(v, path,
+            {"at", "over", "args", "with", "value", "color", "pose", "press", "call", "click",
+             "slide", "pick", "handTracking", "network", "dump", "end"});
+  SessionEvent e;
+  e.index = index;
+  auto at = v.find("at");
+  if (at == v.end()) Fail(Member(path, "at"), "is required");
+  e.at = Number(*at, Member(path, "at"));
+  if (e.at < 0) Fail(Member(path, "at"), "must not be negative");
+
+  const std::string_view action = ActionOf(v, path);
   const json& a = v.at(std::string(action));
-  std::string apath = Member(path, action);
+  const std::string apath = Member(path, action);
   if (action == "pose") {
-    e.kind = SessionEvent::Kind::kPose;
-    e.poses = Poses(a, apath);
-    if (auto over = v.find("over"); over != v.end()) {
-      e.over = Number(*over, Member(path, "over"));
-      if (e.over < 0) Fail(Member(path, "over"), "must not be negative");
-    }
+    PoseEvent(v, a, path, e);
   } else if (action == "press") {
     e.kind = SessionEvent::Kind::kPress;
     e.buttons = Buttons(a, apath);
   } else if (action == "call") {
-    e.kind = SessionEvent::Kind::kCall;
-    e.call = Text(a, apath);
-    if (e.call.empty()) Fail(apath, "must name a binding");
-    if (auto args = v.find("args"); args != v.end())
-      e.args = Arguments(*args, Member(path, "args"));
-    std::string reason;
-    if (check && !check(e.call, e.args, &reason)) {
-      Fail(apath, reason.empty() ? "is not a known binding" : reason);
-    }
+    CallEvent(v, a, path, check, e);
   } else if (action == "click" || action == "slide" || action == "pick") {
-    e.control = Text(a, apath);
-    if (auto with = v.find("with"); with != v.end())
-      e.with = std::string(kHands[OneOf(*with, Member(path, "with"), kHands)]);
-    if (action == "click") {
-      e.kind = SessionEvent::Kind::kClick;
-      ControlAt(e.control, apath, controls, {"button", "toggle"});
-    } else if (action == "slide") {
-      e.kind = SessionEvent::Kind::kSlide;
-      const ControlFacts f = ControlAt(e.control, apath, controls, {"slider"});
-      auto value = v.find("value");
-      if (value == v.end()) Fail(Member(path, "value"), "is required with slide");
-      e.value = FloatNumber(*value, Member(path, "value"));
-      const float lo = std::min(f.min, f.max), hi = std::max(f.min, f.max);
-      if (e.value < lo || e.value > hi)
-        Fail(Member(path, "value"), "must lie on the slider's track, from " + FormatFloat(lo) +
-                                        " to " + FormatFloat(hi));
-    } else {
-      e.kind = SessionEvent::Kind::kPick;
-      ControlAt(e.control, apath, controls, {"colorPicker"});
-      auto color = v.find("color");
-      if (color == v.end()) Fail(Member(path, "color"), "is required with pick");
-      const std::string cpath = Member(path, "color");
-      if (!color->is_array() || color->size() != 4)
-        Fail(cpath, "must be an array of 4 numbers [r, g, b, a]");
-      float c[4];
-      for (size_t i = 0; i < 4; ++i) {
-        c[i] = FloatNumber((*color)[i], Element(cpath, i));
-        if (c[i] < 0 || c[i] > 1) Fail(Element(cpath, i), "must be between 0 and 1");
-      }
-      e.color = {c[0], c[1], c[2], c[3]};
-    }
+    ControlEvent(v, a, action, path, controls, e);
   } else if (action == "handTracking") {
     e.kind = SessionEvent::Kind::kHandTracking;
     e.handTracking = Boolean(a, apath);
@@ -327,7 +360,7 @@ SessionEvent ParseEvent(const json& v, size_t index, const BindingCheck& check,
 DeviceFacts Device(const json& v) {
   const std::string path = "device";
   CheckObject(v, path);
-  CheckKeys(v, path, {"network", "handedness", "developmentBuild", "battery", "name",
+  CheckKeys(v, path, {"network", "handedness", "developmentBuild", "battery", "hasBattery", "name",
                       "decimalSeparator", "rayOffset"});
   DeviceFacts d;
   if (auto it = v.find("network"); it != v.end()) {
@@ -344,8 +377,16 @@ DeviceFacts Device(const json& v) {
     double b = Number(*it, Member(path, "battery"));
     if (b < 0 || b > 1) Fail(Member(path, "battery"), "must be between 0 and 1");
     d.battery = static_cast<float>(b);
+    d.statesBattery = true;
   }
-  if (auto it = v.find("name"); it != v.end()) d.name = Text(*it, Member(path, "name"));
+  if (auto it = v.find("hasBattery"); it != v.end()) {
+    d.hasBattery = Boolean(*it, Member(path, "hasBattery"));
+    d.statesBattery = true;
+  }
+  if (auto it = v.find("name"); it != v.end()) {
+    d.name = Text(*it, Member(path, "name"));
+    d.statesName = true;
+  }
   if (auto it = v.find("decimalSeparator"); it != v.end()) {
     const std::string& s = Text(*it, Member(path, "decimalSeparator"));
     // Characters are counted as UTF-8 sequences: every byte but the continuation bytes.
@@ -447,6 +488,16 @@ double Session::EffectiveUntil() const {
   double last = 0;
   for (const SessionEvent& e : events) last = std::max(last, e.at);
   return last + 1.0;
+}
+
+int64_t Session::Frames() const {
+  return FrameCount(std::ceil(EffectiveUntil() * frameRate - 1e-9));
+}
+
+int64_t FrameCount(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= static_cast<double>(kMaxRunFrames)) return kMaxRunFrames;
+  return static_cast<int64_t>(x);
 }
 
 std::optional<SessionError> CheckLimits(const Session& s) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/maths/math.h"
@@ -33,13 +34,23 @@ struct DeviceFacts {
   Handedness handedness = Handedness::Right;  // the dominant hand set on the device
   bool developmentBuild = false;
   float battery = 1.0f;  // 0..1
+  bool hasBattery = true;  // "hasBattery": false, a device without one
   std::string name = "Handspan Simulator";
+  // Whether the script states the name, and the battery (its level or whether there is one):
+  // what it leaves unstated stays the host's own (the simulator's are the values above).
+  bool statesName = false;
+  bool statesBattery = false;
   std::string decimalSeparator = ".";  // one character (UTF-8)
   // Where each controller (left, right) points from in its own frame, as a headset reports a
   // pointing pose apart from the grip: "rayOffset": {"right": {"euler": [0, 45, 0]}}. Unstated,
   // the host's own stays (the simulator's: none, the ray along the controller's forward axis).
   std::optional<Pose> rayOffset[2];
 };
+
+// The tracked devices a script poses, and their names in scripts, in that order.
+enum class PoseDevice { kHead, kLeft, kRight, kLeftHand, kRightHand };
+inline constexpr std::string_view kPoseDeviceNames[] = {"head", "left", "right", "leftHand",
+                                                        "rightHand"};
 
 // Where one tracked device goes: a position, a rotation or both.
 struct PoseTarget {
@@ -98,6 +109,8 @@ struct Session {
 
   // `until`, or one second after the last event (1.0 without events).
   double EffectiveUntil() const;
+  // The frames a run of the script takes: to the first frame at or after EffectiveUntil.
+  int64_t Frames() const;
 };
 
 // What a script may ask for at most, so that no script runs for years or fills the memory.
@@ -110,6 +123,12 @@ constexpr size_t kMaxEvents = 100000;
 // page, the memory) with dumps: 256 MiB.
 constexpr size_t kMaxReportBytes = size_t{256} << 20;
 constexpr float kMaxRayOffsetMetres = 1;  // a pointing pose's distance from its controller
+// The most frames a run within these limits has (a day at the highest frame rate).
+constexpr int64_t kMaxRunFrames = static_cast<int64_t>(kMaxRunSeconds * kMaxFrameRate);
+
+// A whole count of frames for `x`, cut to [0, kMaxRunFrames]; NaN gives 0. The limits keep every
+// count far inside these bounds; the cut keeps the conversion defined whatever the input.
+int64_t FrameCount(double x);
 
 struct SessionError {
   std::string file;   // the script; empty when parsed from memory

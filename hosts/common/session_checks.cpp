@@ -89,8 +89,11 @@ BindingCheck RegistryCheck(std::function<const Bindings*()> registry) {
 void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine) {
   Device& dev = engine.device();
   Headset& headset = engine.headset();
-  dev.batteryLevel = facts.battery;
-  dev.name = facts.name;
+  if (facts.statesBattery) {
+    dev.batteryLevel = facts.battery;
+    dev.hasBattery = facts.hasBattery;
+  }
+  if (facts.statesName) dev.name = facts.name;
   dev.developmentBuild = facts.developmentBuild;
   dev.decimalSeparator = facts.decimalSeparator;
   dev.network = facts.network;

@@ -25,7 +25,8 @@ BindingCheck RegistryCheck();
 ControlCheck ControlsCheck();
 
 // Sets the engine's device, the headset's dominant hand and the pointing offsets the script
-// states from the script's device facts.
+// states from the script's device facts; the device's name and battery only where the script
+// states them.
 void ApplyDeviceFacts(const DeviceFacts& facts, Engine& engine);
 
 }  // namespace hs

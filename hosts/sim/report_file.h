@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "common/player.h"
 #include "platform/reflection/value.h"
 
 namespace hs {
 
-class ReportFile {
+class ReportFile : public DumpSink {
  public:
   // Creates `dir` when missing and the temporary file in it; nullptr with a one-line reason.
   // The dumps may take at most `maxDumpBytes` of the file.
@@ -28,13 +29,14 @@ class ReportFile {
                                             size_t maxDumpBytes);
   static std::unique_ptr<ReportFile> Create(const std::string& dir, std::string* error);
   // An unfinished report is removed.
-  ~ReportFile();
+  ~ReportFile() override;
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
   // Writes a dump: what `write` writes into the sink it is given (one value); false, writing
   // nothing, when the dumps would take more than their cap.
-  bool AddDump(const std::function<void(ValueSink&)>& write);
+  bool AddDump(const std::function<void(ValueSink&)>& write) override;
+  size_t MaxDumpBytes() const override { return maxDumpBytes_; }
   // The bytes the dump `write` writes takes in a report.
   static size_t BytesOf(const std::function<void(ValueSink&)>& write);
   // Writes the final state (as AddDump) and the log, and gives the file its name; false with

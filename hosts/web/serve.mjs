@@ -61,8 +61,8 @@ function accepted(header) {
   return (e) => (named.has(e) ? named.get(e) > 0 : (named.get('*') ?? 0) > 0);
 }
 
-// The path a request names: the origin form ("/a/b?q") or the absolute form
-// ("http://host/a/b?q"), without query or fragment, decoded; null when it is neither.
+// The path a request names: the origin form ("/a/b?q") or the absolute form (the scheme and the
+// host, then the same path), without query or fragment, decoded; null when it is neither.
 function requestPath(url) {
   let target = url ?? '/';
   const absolute = /^https?:\/\/[^/?#]*(.*)$/i.exec(target);

@@ -31,6 +31,7 @@
 #include "ui/hand_tracking.h"
 #include "ui/measurement_options.h"
 #include "ui/measurements_page.h"
+#include "ui/menu_marks.h"
 #include "ui/menu_script.h"
 #include "ui/room_planes_view.h"
 #include "ui/surface_tips_switch.h"
@@ -307,9 +308,12 @@ void WireMenu(MenuScript& m, const HandMenuParts& p, const Rig& r, App& app,
               PassthroughLayer* layer, OneDimension* one, TwoDimension* two, AngleMeasure* angle) {
   m.canvasGroup = p.canvasGroup;
   m.canvasGroupHideEverything = p.hideEverything;
-  // The canvas rides 12 cm ahead of the hand; the menu turns it upright for that hand.
+  // The canvas rides 12 cm ahead of the hand; the menu turns it upright for that hand and lifts
+  // it so that the whole menu stands above the hand, 3 cm clear of it: held at the resting
+  // height, the menu is then within the view.
   m.canvas = p.canvas;
   p.canvas->SetLocalPosition({0, 0, 0.12f});
+  m.canvasLift = p.menuBottom + 0.03f;
   m.animationCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);
   m.batteryText = p.batteryText;
   m.length = one;
@@ -422,145 +426,185 @@ MusicPlayer* BuildMusicPlayer(Engine& e, const HandMenuParts& menu) {
   return m;
 }
 
-}  // namespace
+// The camera rig and what rides on it.
+struct CameraRig {
+  PassthroughLayer* layer = nullptr;
+  SceneObject* hands[2] = {};    // left, right
+  SceneObject* sources[2] = {};  // the measuring tips' source points, on the controllers
+  Rig r;
+};
 
-std::unique_ptr<App> BuildApp(Engine& e) {
-  auto app = std::make_unique<App>(e);
-  Engine::BuildScope scope(e);  // creation calls run once everything below is wired
-
-  // Camera rig: the head, both controllers and both hands follow the headset; the rig carries
-  // the passthrough layer (the camera view of the room).
+// The camera rig: the head, both controllers and both hands follow the headset; the rig carries
+// the passthrough layer (the camera view of the room).
+CameraRig BuildCameraRig(Engine& e, App& app) {
+  CameraRig c;
   SceneObject* rig = e.CreateObject("CameraRig");
-  auto* layer = rig->AddComponent<PassthroughLayer>();
-  ConfigureLayer(*layer);
+  c.layer = rig->AddComponent<PassthroughLayer>();
+  ConfigureLayer(*c.layer);
   rig->AddComponent<PassthroughCheck>();
   SceneObject* space = e.CreateObject("TrackingSpace", rig);
-  app->head = Anchor(e, space, "CenterEyeAnchor", TrackedSource::Head);
-  app->leftController = Anchor(e, space, "LeftControllerAnchor", TrackedSource::LeftController);
-  app->rightController = Anchor(e, space, "RightControllerAnchor", TrackedSource::RightController);
-  SceneObject* leftHand = Anchor(e, space, "LeftHandAnchor", TrackedSource::LeftHand);
-  SceneObject* rightHand = Anchor(e, space, "RightHandAnchor", TrackedSource::RightHand);
+  app.head = Anchor(e, space, "CenterEyeAnchor", TrackedSource::Head);
+  app.leftController = Anchor(e, space, "LeftControllerAnchor", TrackedSource::LeftController);
+  app.rightController = Anchor(e, space, "RightControllerAnchor", TrackedSource::RightController);
+  c.hands[0] = Anchor(e, space, "LeftHandAnchor", TrackedSource::LeftHand);
+  c.hands[1] = Anchor(e, space, "RightHandAnchor", TrackedSource::RightHand);
   // Source points of the measuring tips, riding on the controllers (which follow the hands
   // while the hands are tracked); their offsets for either input stand in the defaults below.
-  SceneObject* leftSource = e.CreateObject("LeftMeasureSource", app->leftController.get());
-  SceneObject* rightSource = e.CreateObject("RightMeasureSource", app->rightController.get());
-  Rig r = BuildRig(e, space, app->leftController.get(), app->rightController.get(), leftHand,
-                   rightHand);
+  c.sources[0] = e.CreateObject("LeftMeasureSource", app.leftController.get());
+  c.sources[1] = e.CreateObject("RightMeasureSource", app.rightController.get());
+  c.r = BuildRig(e, space, app.leftController.get(), app.rightController.get(), c.hands[0],
+                 c.hands[1]);
+  return c;
+}
 
-  // Measuring tips: where every tool takes its points.
+// Measuring tips: where every tool takes its points.
+void BuildMeasurePoints(Engine& e, App& app, const CameraRig& c) {
   SceneObject* tips = e.CreateObject("MeasurePoints");
   auto* mp = tips->AddComponent<MeasurePoints>();
-  app->leftTip = e.CreateObject("LeftTip", tips);
-  app->rightTip = e.CreateObject("RightTip", tips);
-  for (SceneObject* tip : {app->leftTip.get(), app->rightTip.get()}) {
+  app.leftTip = e.CreateObject("LeftTip", tips);
+  app.rightTip = e.CreateObject("RightTip", tips);
+  for (SceneObject* tip : {app.leftTip.get(), app.rightTip.get()}) {
     SceneObject* dot = e.CreateObject("Dot", tip);
     dot->SetLocalScale({0.01f, 0.01f, 0.01f});
     dot->AddComponent<Renderer>()->SetShape(Shape::Sphere);
   }
-  mp->controllerPointLeft = leftSource;
-  mp->controllerPointRight = rightSource;
-  mp->measurePointLeft = app->leftTip;
-  mp->measurePointRight = app->rightTip;
-  mp->rayLeft = r.pointers[0];
-  mp->rayRight = r.pointers[1];
+  mp->controllerPointLeft = c.sources[0];
+  mp->controllerPointRight = c.sources[1];
+  mp->measurePointLeft = app.leftTip;
+  mp->measurePointRight = app.rightTip;
+  mp->rayLeft = c.r.pointers[0];
+  mp->rayRight = c.r.pointers[1];
   mp->surfaceMarkTemplate = SurfaceMarkTemplate();
-  app->measurePoints = mp;
+  app.measurePoints = mp;
+}
 
-  // Tools.
+struct Tools {
+  OneDimension* one;
+  TwoDimension* two;
+  AngleMeasure* angle;
+};
+
+// The tape, the area and the angle tools, taking their points at the tips.
+Tools BuildTools(Engine& e, App& app) {
   SceneObject* tools = e.CreateObject("Tools");
   SceneObject* oneObj = e.CreateObject("OneDimension", tools);
   auto* one = oneObj->AddComponent<OneDimension>();
   auto* tick = oneObj->AddComponent<AudioPlayer>();
   tick->SetClip(std::make_shared<AudioClip>(AudioClip{"tick", 0.05f}));
-  one->leftController = app->leftTip;
-  one->rightController = app->rightTip;
+  one->leftController = app.leftTip;
+  one->rightController = app.rightTip;
   one->tapeTemplate = TapeTemplate();
   one->multiEditVisualTemplate = ChainLabelTemplate();
   one->soundEffectAudioSource = tick;
   one->anglesCalc = e.CreateObject("AnglesCalc", tools);
-  one->followCamera = app->head;
-  app->oneDimension = one;
+  one->followCamera = app.head;
+  app.oneDimension = one;
 
   SceneObject* twoObj = e.CreateObject("TwoDimension", tools);
   auto* two = twoObj->AddComponent<TwoDimension>();
   two->areaPointTemplate = AreaPointTemplate();
   two->areaMeasurementTemplate = AreaMeasurementTemplate();
-  two->leftController = app->leftTip;
-  two->rightController = app->rightTip;
+  two->leftController = app.leftTip;
+  two->rightController = app.rightTip;
   // At start only the tape answers the trigger, as the first mode ("length") says.
   two->enable = false;
-  app->twoDimension = two;
+  app.twoDimension = two;
 
   SceneObject* angleObj = e.CreateObject("AngleMeasure", tools);
   auto* angle = angleObj->AddComponent<AngleMeasure>();
   angle->angleTemplate = AngleTemplate();
-  angle->leftController = app->leftTip;
-  angle->rightController = app->rightTip;
-  app->angleMeasure = angle;
+  angle->leftController = app.leftTip;
+  angle->rightController = app.rightTip;
+  app.angleMeasure = angle;
+  return {one, two, angle};
+}
 
-  // Every measurement in the room, for the list, the exports and the kept ones; after the tools,
-  // so that its late step follows theirs.
-  SceneObject* measurementsObj = e.CreateObject("RoomMeasurements");
-  auto* measurements = measurementsObj->AddComponent<RoomMeasurements>();
-  measurements->oneDimension = one;
-  measurements->twoDimension = two;
-  measurements->angleMeasure = angle;
-  app->measurements = measurements;
-  {
-    Ref<RoomMeasurements> ref(measurements);
-    auto record = [ref](const MeasurementEvent& ev) {
-      if (RoomMeasurements* m = ref.get()) m->OnMeasurement(ev);
-    };
-    auto cleared = [ref] {
-      if (RoomMeasurements* m = ref.get()) m->OnCleared();
-    };
-    one->measurementEvents.AddListener(record);
-    two->measurementEvents.AddListener(record);
-    angle->measurementEvents.AddListener(record);
-    one->measurementsCleared.AddListener(cleared);
-    two->measurementsCleared.AddListener(cleared);
-    angle->measurementsCleared.AddListener(cleared);
-  }
+// Every measurement in the room, for the list, the exports and the kept ones; after the tools,
+// so that its late step follows theirs.
+RoomMeasurements* BuildRoomMeasurements(Engine& e, App& app, const Tools& t) {
+  auto* measurements = e.CreateObject("RoomMeasurements")->AddComponent<RoomMeasurements>();
+  measurements->oneDimension = t.one;
+  measurements->twoDimension = t.two;
+  measurements->angleMeasure = t.angle;
+  app.measurements = measurements;
+  Ref<RoomMeasurements> ref(measurements);
+  auto record = [ref](const MeasurementEvent& ev) {
+    if (RoomMeasurements* m = ref.get()) m->OnMeasurement(ev);
+  };
+  auto cleared = [ref] {
+    if (RoomMeasurements* m = ref.get()) m->OnCleared();
+  };
+  t.one->measurementEvents.AddListener(record);
+  t.two->measurementEvents.AddListener(record);
+  t.angle->measurementEvents.AddListener(record);
+  t.one->measurementsCleared.AddListener(cleared);
+  t.two->measurementsCleared.AddListener(cleared);
+  t.angle->measurementsCleared.AddListener(cleared);
+  return measurements;
+}
 
-  // The hand menu on the non-dominant hand, and the switch between controllers and hands.
-  HandMenuParts menu = BuildHandMenuLayout(e, [](Engine&, SceneObject* o) -> ColorPicker* {
+struct Menu {
+  HandMenuParts parts;
+  MenuScript* script;
+  RoomControls room;
+  MeasurementControls listed;
+};
+
+// The hand menu on the non-dominant hand, with its room switches and the measurements' page.
+Menu BuildMenu(Engine& e, App& app, const CameraRig& c, const Tools& t,
+               RoomMeasurements* measurements) {
+  HandMenuParts parts = BuildHandMenuLayout(e, [](Engine&, SceneObject* o) -> ColorPicker* {
     return o->AddComponent<PassthroughColorPicker>();
   });
-  auto* ms = menu.root->AddComponent<MenuScript>();
-  WireMenu(*ms, menu, r, *app, layer, one, two, angle);
-  ms->leftControllerAnchor = app->leftController;
-  ms->rightControllerAnchor = app->rightController;
-  ms->leftHandAnchor = leftHand;
-  ms->rightHandAnchor = rightHand;
-  ms->leftController = app->leftController;
-  ms->rightController = app->rightController;
-  app->menu = ms;
-  const RoomControls room = BuildRoomControls(e, menu);
-  app->surfaceTips = room.surfaceTips;
-  app->roomPlanes = room.planes;
-  const MeasurementControls listed = BuildMeasurementControls(e, menu, measurementsObj);
+  auto* ms = parts.root->AddComponent<MenuScript>();
+  WireMenu(*ms, parts, c.r, app, c.layer, t.one, t.two, t.angle);
+  ms->leftControllerAnchor = app.leftController;
+  ms->rightControllerAnchor = app.rightController;
+  ms->leftHandAnchor = c.hands[0];
+  ms->rightHandAnchor = c.hands[1];
+  ms->leftController = app.leftController;
+  ms->rightController = app.rightController;
+  app.menu = ms;
+  auto* marks = parts.root->AddComponent<MenuMarks>();
+  marks->menu = ms;
+  marks->plain = widgets::kControlColor;
+  for (const auto& b : parts.modeButtons) marks->marks.push_back({b.background, b.mode, false});
+  for (const auto& b : parts.handButtons) marks->marks.push_back({b.background, "", b.right});
+  const RoomControls room = BuildRoomControls(e, parts);
+  app.surfaceTips = room.surfaceTips;
+  app.roomPlanes = room.planes;
+  const MeasurementControls listed = BuildMeasurementControls(e, parts, &measurements->object());
+  for (const auto& s : parts.switchTexts) marks->switches.push_back({s.text, s.option});
   listed.list->measurements = measurements;
-  app->measurementsPage = listed.list;
-  app->measurementOptions = listed.options;
+  app.measurementsPage = listed.list;
+  app.measurementOptions = listed.options;
   ms->measurementsUI = listed.page;
-  auto* handTracking = e.CreateObject("HandTracking")->AddComponent<HandTracking>();
-  handTracking->handLeft = r.handModels[0];
-  handTracking->handRight = r.handModels[1];
-  handTracking->controllerLeft = r.controllerModels[0];
-  handTracking->controllerRight = r.controllerModels[1];
-  handTracking->leftMeasurePoint = leftSource;
-  handTracking->rightMeasurePoint = rightSource;
-  handTracking->leftHandMeasurePointDefault = r.handSourceDefaults[0];
-  handTracking->rightHandMeasurePointDefault = r.handSourceDefaults[1];
-  handTracking->controllerMeasurePointDefault = r.controllerSourceDefault;
-  handTracking->menuScript = ms;
+  return {std::move(parts), ms, room, listed};
+}
 
-  // The first run's panels, the tutorial and the music.
-  FirstRunParts panels = BuildFirstRunPanels(e, app->head.get());
-  app->notices = {panels.headset.group, panels.disclaimer.group, panels.connectionWarning.group,
-                  panels.tutorial.group, panels.playTutorial.group};
-  Tutorial* tutorial = BuildTutorial(e, panels, menu, r, ms, one, two);
-  app->tutorial = tutorial;
+// The switch between controllers and tracked hands.
+void BuildHandTracking(Engine& e, const CameraRig& c, MenuScript* ms) {
+  auto* handTracking = e.CreateObject("HandTracking")->AddComponent<HandTracking>();
+  handTracking->handLeft = c.r.handModels[0];
+  handTracking->handRight = c.r.handModels[1];
+  handTracking->controllerLeft = c.r.controllerModels[0];
+  handTracking->controllerRight = c.r.controllerModels[1];
+  handTracking->leftMeasurePoint = c.sources[0];
+  handTracking->rightMeasurePoint = c.sources[1];
+  handTracking->leftHandMeasurePointDefault = c.r.handSourceDefaults[0];
+  handTracking->rightHandMeasurePointDefault = c.r.handSourceDefaults[1];
+  handTracking->controllerMeasurePointDefault = c.r.controllerSourceDefault;
+  handTracking->menuScript = ms;
+}
+
+// The first run's panels and the tutorial.
+FirstRunParts BuildFirstRun(Engine& e, App& app, const Menu& menu, const CameraRig& c,
+                            const Tools& t) {
+  FirstRunParts panels = BuildFirstRunPanels(e, app.head.get());
+  app.notices = {panels.headset.group, panels.disclaimer.group, panels.connectionWarning.group,
+                 panels.tutorial.group, panels.playTutorial.group};
+  Tutorial* tutorial = BuildTutorial(e, panels, menu.parts, c.r, menu.script, t.one, t.two);
+  app.tutorial = tutorial;
   // The tutorial panel follows the view, but the last step's card carries the Done button: once
   // shown it stays where it appeared, out of the way of a ray that measures at eye level.
   Ref<FollowCameraInFront> follow(panels.tutorial.root->GetComponent<FollowCameraInFront>());
@@ -568,34 +612,41 @@ std::unique_ptr<App> BuildApp(Engine& e) {
     if (ev.kind != TutorialEvent::Kind::Step) return;
     if (FollowCameraInFront* f = follow.get()) f->enabled = ev.step != 7;
   });
-  app->music = BuildMusicPlayer(e, menu);
+  return panels;
+}
 
-  // The options hub; created last so that its creation call sees the tools it switches.
-  SceneObject* settingsObj = e.CreateObject("Settings");
-  auto* settings = settingsObj->AddComponent<Settings>();
-  settings->oneD = one;
-  settings->twoD = two;
-  settings->handMenu = menu.root;
-  settings->tutorial = tutorial;
+// The options hub; created last so that its creation call sees the tools it switches.
+Settings* BuildSettings(Engine& e, App& app, const Tools& t, const Menu& menu,
+                        const FirstRunParts& panels, const CameraRig& c) {
+  auto* settings = e.CreateObject("Settings")->AddComponent<Settings>();
+  settings->oneD = t.one;
+  settings->twoD = t.two;
+  settings->handMenu = menu.parts.root;
+  settings->tutorial = app.tutorial;
   settings->disclaimerFaderScript = panels.disclaimer.fader;
   settings->internetConnectionWarningFaderScript = panels.connectionWarning.fader;
   settings->headsetFaderScript = panels.headset.fader;
   settings->tutorialFaderScript = panels.tutorial.fader;
-  settings->leftRayLineVisual = r.rays[0];
-  settings->rightRayLineVisual = r.rays[1];
-  tutorial->settings = settings;
-  app->settings = settings;
-  // The switch shows the option however it changes (the page, a binding call), and as restored
-  // from the store when its page first shows.
-  room.surfaceTips->settings = settings;
-  settings->tipsOnSurfacesUpdated.AddListener([sw = Ref<SurfaceTipsSwitch>(room.surfaceTips)] {
+  settings->leftRayLineVisual = c.r.rays[0];
+  settings->rightRayLineVisual = c.r.rays[1];
+  app.tutorial->settings = settings;
+  app.settings = settings;
+  return settings;
+}
+
+// What shows the options however they change (the page, a binding call), and as restored from
+// the store.
+void FollowSettings(Settings* settings, const Menu& menu, RoomMeasurements* measurements) {
+  // The switch shows the option as restored from the store when its page first shows.
+  menu.room.surfaceTips->settings = settings;
+  settings->tipsOnSurfacesUpdated.AddListener([sw = Ref<SurfaceTipsSwitch>(menu.room.surfaceTips)] {
     if (SurfaceTipsSwitch* s = sw.get()) s->Refresh();
   });
   // The measurement options: their switches show them, the kept measurements follow the keep
   // switch, the grid step and its readout the units.
   measurements->settings = settings;
-  listed.options->settings = settings;
-  Ref<MeasurementOptions> optionsRef(listed.options);
+  menu.listed.options->settings = settings;
+  Ref<MeasurementOptions> optionsRef(menu.listed.options);
   auto showOptions = [optionsRef] {
     if (MeasurementOptions* o = optionsRef.get()) o->Refresh();
   };
@@ -605,7 +656,7 @@ std::unique_ptr<App> BuildApp(Engine& e) {
     if (RoomMeasurements* m = ref.get()) m->OnKeepChanged();
   });
   // The step sliders' knobs stand at the options, whoever changes them.
-  Ref<MenuScript> menuRef(ms);
+  Ref<MenuScript> menuRef(menu.script);
   auto showSteps = [menuRef] {
     if (MenuScript* m = menuRef.get()) m->ShowSnappingSteps();
   };
@@ -615,8 +666,24 @@ std::unique_ptr<App> BuildApp(Engine& e) {
     if (MenuScript* m = menuRef.get()) m->ShowUnits();
   });
   // The menu rides on the hand that is not the dominant one.
-  ms->followingRight = !settings->dominantHandRight();
+  menu.script->followingRight = !settings->dominantHandRight();
+}
 
+}  // namespace
+
+std::unique_ptr<App> BuildApp(Engine& e) {
+  auto app = std::make_unique<App>(e);
+  Engine::BuildScope scope(e);  // creation calls run once everything below is wired
+  const CameraRig rig = BuildCameraRig(e, *app);
+  BuildMeasurePoints(e, *app, rig);
+  const Tools tools = BuildTools(e, *app);
+  RoomMeasurements* measurements = BuildRoomMeasurements(e, *app, tools);
+  const Menu menu = BuildMenu(e, *app, rig, tools, measurements);
+  BuildHandTracking(e, rig, menu.script);
+  const FirstRunParts panels = BuildFirstRun(e, *app, menu, rig, tools);
+  app->music = BuildMusicPlayer(e, menu.parts);
+  Settings* settings = BuildSettings(e, *app, tools, menu, panels, rig);
+  FollowSettings(settings, menu, measurements);
   AddBindings(*app);
   return app;
 }

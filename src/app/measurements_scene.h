@@ -23,6 +23,6 @@ struct MeasurementControls {
 };
 // Adds the buttons, the page and the switches to the hand menu; the page's component goes on
 // `owner`, which stays active while the page is hidden (the mark follows the list either way).
-MeasurementControls BuildMeasurementControls(Engine& e, const HandMenuParts& menu, SceneObject* owner);
+MeasurementControls BuildMeasurementControls(Engine& e, HandMenuParts& menu, SceneObject* owner);
 
 }  // namespace hs

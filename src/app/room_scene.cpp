@@ -25,13 +25,15 @@ Template SurfaceMarkTemplate() {
           }};
 }
 
-RoomControls BuildRoomControls(Engine& e, const HandMenuParts& menu) {
+RoomControls BuildRoomControls(Engine& e, HandMenuParts& menu) {
   using widgets::Call;
   RoomControls out{};
-  // Beside the settings page's title, an on/off slider as the page's other switches.
-  Slider* slider = widgets::MakeSlider(e, menu.settingsUI.get(), "SurfaceTips", {-0.11f, 0.135f},
-                                       0.05f, 0, 1, true, "Surfaces",
+  // In the settings page's row of switches, an on/off slider as the page's other switches.
+  Slider* slider = widgets::MakeSlider(e, menu.settingsUI.get(), "SurfaceTips",
+                                       {kHandMenuSwitchX[0], kHandMenuSwitchRowY},
+                                       kHandMenuSwitchWidth, 0, 1, true, {"Surfaces", 0.09f},
                                        Call("SurfaceTipsSwitch.SetTipsOnSurfacesSlider"));
+  menu.switchTexts.push_back({"tipsOnSurfaces", widgets::SwitchState(e, slider)});
   out.surfaceTips = slider->object().AddComponent<SurfaceTipsSwitch>();
   out.surfaceTips->slider = slider;
   // The debug panel's switch of the faint planes.

@@ -21,6 +21,6 @@ struct RoomControls {
   RoomPlanesView* planes;          // the faint planes ("RoomPlanes"), switched on the debug panel
 };
 // Adds the two switches to the menu's settings page and debug panel, and the planes' view.
-RoomControls BuildRoomControls(Engine& e, const HandMenuParts& menu);
+RoomControls BuildRoomControls(Engine& e, HandMenuParts& menu);
 
 }  // namespace hs

@@ -131,8 +131,12 @@ void MenuScript::Update() {
 void MenuScript::TurnCanvas() {
   SceneObject* c = canvas.get();
   if (!c || canvasTurnedRight_ == followingRight) return;
+  const Quat turn = Quat::Euler(0, 0, followingRight ? canvasRollRight : canvasRollLeft);
+  // The point the scene put the panel at, before any lift of an earlier turn.
+  if (!canvasBase_) canvasBase_ = c->LocalPosition();
   canvasTurnedRight_ = followingRight;
-  c->SetLocalRotation(Quat::Euler(0, 0, followingRight ? canvasRollRight : canvasRollLeft));
+  c->SetLocalRotation(turn);
+  c->SetLocalPosition(*canvasBase_ + turn * Vec3{0, canvasLift, 0});
 }
 
 void MenuScript::RefreshBattery() {
@@ -140,8 +144,10 @@ void MenuScript::RefreshBattery() {
   if (!(now > time)) return;
   time = now + 10;
   const Device& d = engine().device();
-  SetText(batteryText,
-          d.name + " " + FormatFloat(d.batteryLevel * 100, d.decimalSeparator) + "% Battery");
+  SetText(batteryText, d.hasBattery ? d.name + " " +
+                                          FormatFloat(d.batteryLevel * 100, d.decimalSeparator) +
+                                          "% Battery"
+                                    : d.name + " (no battery)");
 }
 
 // The flag and the hint visual change only on the frames in which the dominant ray starts or
@@ -521,6 +527,7 @@ void MenuScript::Declare(ClassBuilder<MenuScript>& c) {
       .HS_FIELD(canvas)
       .HS_FIELD(canvasRollRight)
       .HS_FIELD(canvasRollLeft)
+      .HS_FIELD(canvasLift)
       .HS_FIELD(time)
       .HS_FIELD(batteryText)
       .HS_FIELD(currentMode)

@@ -65,9 +65,12 @@ class MenuScript : public Component {
   // The menu's panel, turned about its forward axis against the wrist roll at which the menu
   // shows on the hand it follows, so that it reads upright there: by canvasRollRight on the
   // right hand, canvasRollLeft on the left. The turn follows followingRight whenever it changes.
+  // It also stands canvasLift metres up its own (turned) y axis from where the scene put it, so
+  // that the menu rises above the hand rather than hanging about it.
   Ref<SceneObject> canvas;
   float canvasRollRight = 122.5f;
   float canvasRollLeft = -122.5f;
+  float canvasLift = 0;
 
   // --- readouts and pages ---
   float time = 0;  // engine time of the next battery refresh
@@ -197,6 +200,7 @@ class MenuScript : public Component {
 
   SequenceHandle fade_;
   std::optional<bool> canvasTurnedRight_;  // the hand the canvas is turned for
+  std::optional<Vec3> canvasBase_;         // where the scene put the canvas, before its lift
 };
 
 }  // namespace hs

@@ -7,7 +7,7 @@
 
 import * as THREE from 'three';
 import { setupXR, emulatedControls, BUTTON_INDEX, type EmulatedControls, type PassthroughStyle, type Hand, type Vec3, type Quat, type ControllerButton } from '../src/xr/setup.js';
-import { GREY_RAMP_HEX, NEUTRAL_STYLE, createEmulatedCameraView, parseColorMap } from '../src/xr/camera_view.js';
+import { GREY_RAMP_HEX, NEUTRAL_STYLE } from '../src/xr/camera_view.js';
 
 const container = document.getElementById('ui')!;
 const statusEl = document.getElementById('status')!;
@@ -203,35 +203,10 @@ const xrDev = {
     if (!s) throw new Error(`no style ${name}`);
     xrDev.host!.cameraView.apply(s);
   },
-  /** The room canvas's CSS filter and the filter's primitives, to see what apply() left in the page. */
-  filterState() {
+  /** Whether the page draws the styled room (and the room's own canvas is hidden). */
+  roomState() {
     const canvas = xrDev.host?.device?.sem?.environmentCanvas;
-    const filter = canvas?.style.filter ?? null;
-    const m = filter && /url\("?#([^")]+)"?\)/.exec(filter);
-    const el = m ? document.getElementById(m[1]) : null;
-    return { filter, primitives: el ? Array.from(el.children).map((c) => c.tagName) : [] };
-  },
-  /**
-   * Draws a 256-column grey ramp (column i has grey i) on a canvas of its own at the top left,
-   * styles it with a camera view of its own, and returns the map's RGBA bytes to compare with a
-   * screenshot of it.
-   */
-  rampCheck(name: string): number[] {
-    let canvas = document.getElementById('ramp-check') as HTMLCanvasElement | null;
-    canvas?.remove();
-    canvas = document.createElement('canvas');
-    canvas.id = 'ramp-check';
-    canvas.width = 256;
-    canvas.height = 16;
-    canvas.style.cssText = 'position:fixed;left:0;top:0;width:256px;height:16px;z-index:100000';
-    const g = canvas.getContext('2d')!;
-    for (let i = 0; i < 256; ++i) {
-      g.fillStyle = `rgb(${i},${i},${i})`;
-      g.fillRect(i, 0, 1, 16);
-    }
-    document.body.appendChild(canvas);
-    createEmulatedCameraView(canvas).apply(styles[name]);
-    return Array.from(parseColorMap(styles[name].colorMap)!);
+    return { styledByPage: xrDev.host?.cameraView.backdrop?.visible === true, canvasVisibility: canvas?.style.visibility ?? null };
   },
   waitFrames(n: number): Promise<number> {
     const target = frames + n;
@@ -329,6 +304,7 @@ if (new URLSearchParams(location.search).has('native')) {
 
 const host = await setupXR(renderer, { container, status });
 xrDev.host = host;
+if (host.cameraView.backdrop) scene.add(host.cameraView.backdrop);
 if (host.device) controls = emulatedControls(host.device);
 host.onSessionStart(() => {
   sessionActive = true;

@@ -51,7 +51,7 @@ export interface EmscriptenModule {
   _free(p: number): void;
   _hs_create(store: number, length: number): number;
   _hs_seed(seed: number): void;
-  _hs_device(battery: number, name: number, network: number, separator: number, development: number): void;
+  _hs_device(battery: number, name: number, network: number, separator: number, development: number, hasBattery: number): void;
   _hs_input(): number;
   _hs_step(dt: number): void;
   _hs_changes(): number;
@@ -120,10 +120,10 @@ export class HandspanApp {
   }
 
   // Device facts; undefined leaves a fact as it is.
-  setDevice(facts: { battery?: number; name?: string; network?: Network; decimalSeparator?: string; developmentBuild?: boolean }): void {
-    const development = facts.developmentBuild === undefined ? -1 : facts.developmentBuild ? 1 : 0;
+  setDevice(facts: { battery?: number; hasBattery?: boolean; name?: string; network?: Network; decimalSeparator?: string; developmentBuild?: boolean }): void {
+    const flag = (b: boolean | undefined) => (b === undefined ? -1 : b ? 1 : 0);
     this.withTexts([facts.name ?? null, facts.network ?? null, facts.decimalSeparator ?? null], ([name, network, sep]) =>
-      this.m._hs_device(facts.battery ?? -1, name, network, sep, development));
+      this.m._hs_device(facts.battery ?? -1, name, network, sep, flag(facts.developmentBuild), flag(facts.hasBattery)));
   }
 
   private input(): Float32Array { return new Float32Array(this.m.HEAPF32.buffer, this.m._hs_input(), INPUT_FLOATS); }

@@ -1,21 +1,40 @@
 // The boundary's calls for tests and the session player (wasm/boundary_test.cpp): the scene's
-// dump and controls listing, binding calls by name, session scripts read and checked as the
-// simulator reads them, aims and picks. Loaded with the test hook, only on the emulated headset.
-import type { EmscriptenModule, HandspanApp, Hand, Network, Quat, Vec3 } from './app_module';
+// dump and controls listing, binding calls by name, and the simulator's session player, which
+// plays a script on the app and says what the emulated headset's devices should do. Loaded with
+// the test hook, only on the emulated headset.
+import type { EmscriptenModule, HandspanApp, Hand, Quat, Vec3 } from './app_module';
 
 interface TestModule extends EmscriptenModule {
   _hs_dump(label: number): number;
   _hs_controls(): number;
   _hs_call(name: number, args: number): number;
   _hs_session(text: number, length: number): number;
-  _hs_session_device(text: number): void;
-  _hs_session_room(): void;
-  _hs_aim(path: number, withHand: number, slide: number, value: number): number;
-  _hs_missed(path: number, hand: number): number;
-  _hs_pick(path: number, r: number, g: number, b: number, a: number): number;
+  _hs_play_begin(): number;
+  _hs_play_before(dt: number): number;
+  _hs_play_after(): number;
+  _hs_play_time(): number;
+  _hs_play_stop(): void;
 }
 
-export interface Aim { hand: Hand; position: Vec3; rotation: Quat; }
+// What a session script asks of the page before it plays (hs_session).
+export interface SessionScript {
+  prefs: string;        // the store's values it starts from, in the store's text ('' for none)
+  seed: number | null;  // the random generator's seed it names, if any
+  room: boolean;        // whether it gives a room of its own
+}
+
+// What the player sets on an emulated device, in the app's frame (see boundary_test.cpp).
+export type DeviceCommand =
+  | ['pose', 'head' | 'left' | 'right' | 'leftHand' | 'rightHand', Vec3, Quat]
+  | ['button', Hand, number, 0 | 1]
+  | ['handTracking', boolean];
+
+// A session's report, as the simulator's report file has it.
+export interface PlayReport {
+  dumps: unknown[];
+  final: unknown;
+  log: string[];
+}
 
 export class AppTestCalls {
   private readonly m: TestModule;
@@ -33,57 +52,21 @@ export class AppTestCalls {
   call(name: string, args: unknown[] = []): string {
     return this.app.withTexts([name, JSON.stringify(args)], ([n, a]) => this.app.text(this.m._hs_call(n, a)));
   }
-  // A session script read and checked as the simulator does.
+  // A session script read and checked as the simulator does, kept for playBegin.
   session(text: string): SessionScript | { error: string } {
     return this.app.withTexts([text], ([p], [n]) => JSON.parse(this.app.text(this.m._hs_session(p, n))));
   }
-  applySessionDevice(device: SessionScript['device']): void {
-    this.app.withTexts([JSON.stringify(device)], ([p]) => this.m._hs_session_device(p));
+  // Begins to play the script `session` read last: '' or why not.
+  playBegin(): string { return this.app.text(this.m._hs_play_begin()); }
+  // Before the step of a frame `dt` seconds long: what the devices should do.
+  playBefore(dt: number): DeviceCommand[] { return JSON.parse(this.app.text(this.m._hs_play_before(dt))); }
+  // After the step: null while the session goes on, else its last commands and its report.
+  playAfter(): { commands: DeviceCommand[]; report: PlayReport } | null {
+    const text = this.app.text(this.m._hs_play_after());
+    return text ? JSON.parse(text) : null;
   }
-  // The room of the script `session` read last takes the place of the headset's.
-  applySessionRoom(): void { this.m._hs_session_room(); }
-  aim(path: string, withHand: string, slide: boolean, value: number): Aim | { error: string } {
-    return this.app.withTexts([path, withHand], ([p, w]) =>
-      JSON.parse(this.app.text(this.m._hs_aim(p, w, slide ? 1 : 0, value))));
-  }
-  missed(path: string, hand: Hand): string {
-    return this.app.withTexts([path, hand], ([p, h]) => this.app.text(this.m._hs_missed(p, h)));
-  }
-  pick(path: string, c: [number, number, number, number]): string {
-    return this.app.withTexts([path], ([p]) => this.app.text(this.m._hs_pick(p, c[0], c[1], c[2], c[3])));
-  }
-}
-
-// A session script as hs_session returns it: events in time order, rotations as quaternions.
-export interface SessionEvent {
-  at: number;
-  index: number;
-  kind: 'pose' | 'press' | 'call' | 'handTracking' | 'network' | 'dump' | 'end' | 'click' | 'slide' | 'pick';
-  poses?: Record<string, { position: Vec3 | null; rotation: Quat | null }>;
-  over?: number;
-  buttons?: string[];
-  call?: string;
-  args?: unknown[];
-  handTracking?: boolean;
-  network?: Network;
-  dump?: string;
-  end?: 'normal' | 'crash';
-  control?: string;
-  with?: string;
-  value?: number;
-  color?: [number, number, number, number];
-}
-export interface SessionScript {
-  frameRate: number;
-  until: number;
-  seed: number | null;  // the random generator's seed the script names, if any
-  // Whether the script gives a room of its own.
-  room: boolean;
-  device: { network: Network; handedness: string; battery: number; name: string; decimalSeparator: string };
-  // The store's values the script starts from, in the store's text ('' for none).
-  prefs: string;
-  maxReportBytes: number;  // what the dumps of the report may take at most
-  events: SessionEvent[];
+  playTime(): number { return this.m._hs_play_time(); }
+  playStop(): void { this.m._hs_play_stop(); }
 }
 
 const calls = new WeakMap<HandspanApp, AppTestCalls>();

@@ -1,4 +1,5 @@
-// What the page can tell the app about the device: battery, name, reachability, the decimal
+// What the page can tell the app about the device: battery (whether the browser reports one:
+// without navigator.getBattery the device counts as one without a battery), name, reachability, the decimal
 // separator of the browser's language, and whether it runs as a development build (the page's
 // `?dev`: the hand menu's debug panel shows). Each fact is passed on when it changes.
 import type { HandspanApp, Network } from './app_module';
@@ -35,12 +36,16 @@ export function network(): Network {
 export function watchDevice(app: HandspanApp): () => void {
   let battery: number | undefined;
   const developmentBuild = new URLSearchParams(location.search).has('dev');
-  const all = () => app.setDevice({ name: deviceName(), network: network(), decimalSeparator: decimalSeparator(), battery, developmentBuild });
+  const getBattery = (navigator as Navigator & { getBattery?: () => Promise<BatteryManager> }).getBattery;
+  const hasBattery = typeof getBattery === 'function';
+  // The name is read once, from the browser's own user agent: an emulated headset installed
+  // later reports one of its own, which is not this device's.
+  const name = deviceName();
+  const all = () => app.setDevice({ name, network: network(), decimalSeparator: decimalSeparator(), battery, hasBattery, developmentBuild });
   all();
   const update = () => app.setDevice({ network: network() });
   window.addEventListener('online', update);
   window.addEventListener('offline', update);
-  const getBattery = (navigator as Navigator & { getBattery?: () => Promise<BatteryManager> }).getBattery;
   if (getBattery) {
     getBattery.call(navigator).then((b) => {
       battery = b.level;

@@ -4,6 +4,8 @@
 import type { Shell } from './main';
 import { testCalls } from './app_test';
 import { playSession, type PlayReport } from './play';
+import type { Desk } from './xr/desk';
+import { textBounds, type TextBounds } from './text_bounds';
 
 export interface HandspanHook {
   dump(label?: string): unknown;
@@ -13,8 +15,12 @@ export interface HandspanHook {
   call(name: string, args?: unknown[]): string;
   /** The room the app has, in the simulator's room form ({"planes", "meshes"}). */
   room(): unknown;
+  /** Where the mirror laid out every text shown on a panel, in the box it must fit. */
+  textBounds(): TextBounds[];
   stats: Shell['stats'];
   shell: Shell;
+  /** The mouse and keyboard mapping (it stands aside while a script plays). */
+  desk: Desk | null;
 }
 
 declare global {
@@ -35,7 +41,7 @@ function shiftOrigin(shell: Shell, text: string): void {
   shell.renderer.xr.setReferenceSpace(base.getOffsetReferenceSpace(offset.matrix as unknown as XRRigidTransform));
 }
 
-export function installHook(shell: Shell): void {
+export function installHook(shell: Shell, desk: Desk | null = null): void {
   const calls = testCalls(shell.app);
   const origin = new URLSearchParams(location.search).get('origin');
   if (origin) shell.xr.onSessionStart(() => shiftOrigin(shell, origin));
@@ -43,11 +49,13 @@ export function installHook(shell: Shell): void {
     dump: (label = '') => calls.dump(label),
     controls: () => calls.controls(),
     device: shell.xr.device,
-    play: (session) => playSession(shell, session),
+    play: (session) => (desk ? desk.aside(() => playSession(shell, session)) : playSession(shell, session)),
     call: (name, args = []) => calls.call(name, args),
     room: () => shell.room.contents(),
+    textBounds: () => textBounds(shell.mirror, (calls.dump('') as { objects: Parameters<typeof textBounds>[1] }).objects),
     stats: shell.stats,
     shell,
+    desk,
   };
   window.dispatchEvent(new Event('handspan-ready'));
 }

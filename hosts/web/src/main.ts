@@ -56,6 +56,8 @@ export class Shell {
   ) {
     this.room = new AppRoom(app);
     this.scene.add(mirror.root);
+    // The styled camera view, where the page draws it, goes behind everything.
+    if (xr.cameraView.backdrop) this.scene.add(xr.cameraView.backdrop);
     this.scene.add(new THREE.HemisphereLight(0xffffff, 0x444444, 2.5));
     const sun = new THREE.DirectionalLight(0xffffff, 1.5);
     sun.position.set(1, 3, 2);
@@ -212,8 +214,12 @@ async function main(): Promise<void> {
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') save(); });
   window.addEventListener('pagehide', save);
 
-  // The test hook and the session player come only with the emulated headset.
-  if (xr.emulated) (await import('./hook')).installHook(shell);
+  // Mouse and keyboard drive the emulated headset; the test hook and the session player come
+  // only with it too.
+  if (xr.emulated && xr.device) {
+    const desk = (await import('./xr/desk')).installDesk(shell, xr.device, document.getElementById('app')!);
+    (await import('./hook')).installHook(shell, desk);
+  }
   shell.start();
   say(xr.emulated ? 'Ready: press Enter AR to start the emulated headset.' : 'Ready: press Enter AR and put on the headset.');
 }

@@ -145,9 +145,10 @@ EMSCRIPTEN_KEEPALIVE void hs_seed(uint32_t seed) {
 // The device facts the page knows: battery level (0..1, negative: unknown, left as it is), the
 // device's name (null: left), reachability by its name ("none", "carrier", "lan"; null or
 // another text: left), the decimal separator (null or empty: left) and whether this is a
-// development build (0 or 1; negative: left).
+// development build (0 or 1; negative: left), and whether the device has a battery at all (0 or
+// 1; negative: left).
 EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, const char* network,
-                                    const char* separator, int development) {
+                                    const char* separator, int development, int hasBattery) {
   if (!g_host) return;
   hs::Device& d = g_host->engine.device();
   if (battery >= 0 && battery <= 1) d.batteryLevel = static_cast<float>(battery);
@@ -156,6 +157,7 @@ EMSCRIPTEN_KEEPALIVE void hs_device(double battery, const char* name, const char
     if (hs::kNetworkNames[i] == network) d.network = static_cast<hs::NetworkReachability>(i);
   if (separator && *separator) d.decimalSeparator = separator;
   if (development >= 0) d.developmentBuild = development != 0;
+  if (hasBattery >= 0) d.hasBattery = hasBattery != 0;
 }
 
 // Makes every write so far durable, as the platform does when the app goes to the background or

@@ -1,7 +1,18 @@
 // The boundary's calls for tests and the session player: the scene's dump and controls listing
-// in the simulator's shapes, binding calls by name, session scripts read and checked as the
-// simulator reads them, the aim of a press at a control, and colour picks. The page reaches
-// them only on the emulated headset.
+// in the simulator's shapes, binding calls by name, and the simulator's session player driving
+// the emulated headset. The page reaches them only on the emulated headset.
+//
+// A session plays in four calls: hs_session reads and checks the script; hs_play_begin (after
+// the page has started the app anew on the script's store values, if it states them) puts the
+// script's device facts and room in place; then, every frame, hs_play_before (after the shell
+// has read the frame's WebXR input, before the step) and hs_play_after (after the step). What the
+// player sets on the devices comes back from both as commands for the emulator, which the page
+// applies as they come:
+//   ["pose", device, [x, y, z], [x, y, z, w]]  a device ("head", "left", "right", "leftHand",
+//                                              "rightHand") at a pose in the app's frame
+//   ["button", hand, mask, down]               a button (one virtual-button mask) down (1) or up
+//   ["handTracking", on]                       tracked hands instead of controllers, or back
+// The calls, picks, network changes and dumps act on the app here.
 #include <emscripten/emscripten.h>
 
 #include <nlohmann/json.hpp>
@@ -10,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/aim.h"
 #include "common/json_value.h"
+#include "common/player.h"
 #include "common/session.h"
 #include "common/store_text.h"
 #include "common/strict_json.h"
@@ -21,83 +32,113 @@
 
 namespace {
 
-hs::Value PoseValue(const hs::Pose& p) {
-  hs::Value v = hs::Value::Object();
-  v.Set("position", hs::Value::Vec(p.position));
-  v.Set("rotation", hs::Value::Rotation(p.rotation));
-  return v;
-}
-
-// A session event as the page's player takes it: poses with their rotations as quaternions.
-hs::Value EventValue(const hs::SessionEvent& ev) {
-  using K = hs::SessionEvent::Kind;
-  hs::Value v = hs::Value::Object();
-  v.Set("at", hs::Value::Number(ev.at));
-  v.Set("index", hs::Value::Int(static_cast<int64_t>(ev.index)));
-  auto kind = [&v](const char* k) { v.Set("kind", hs::Value::String(k)); };
-  switch (ev.kind) {
-    case K::kPose: {
-      kind("pose");
-      hs::Value poses = hs::Value::Object();
-      for (const auto& [device, target] : ev.poses) {
-        hs::Value t = hs::Value::Object();
-        t.Set("position", target.position ? hs::Value::Vec(*target.position) : hs::Value::Null());
-        t.Set("rotation", target.rotation ? hs::Value::Rotation(*target.rotation) : hs::Value::Null());
-        poses.Set(device, std::move(t));
-      }
-      v.Set("poses", std::move(poses));
-      v.Set("over", hs::Value::Number(ev.over));
-      break;
-    }
-    case K::kPress: kind("press"); v.Set("buttons", hs::Value::Strings(ev.buttons)); break;
-    case K::kCall: {
-      kind("call");
-      v.Set("call", hs::Value::String(ev.call));
-      hs::Value args = hs::Value::Array();
-      for (const nlohmann::json& a : ev.args) {  // the check let only these through
-        if (a.is_boolean()) args.Push(hs::Value::Bool(a.get<bool>()));
-        else if (a.is_number()) args.Push(hs::Value::Number(a.get<double>()));
-        else if (a.is_string()) args.Push(hs::Value::String(a.get<std::string>()));
-      }
-      v.Set("args", std::move(args));
-      break;
-    }
-    case K::kHandTracking: kind("handTracking"); v.Set("handTracking", hs::Value::Bool(ev.handTracking)); break;
-    case K::kNetwork: {
-      kind("network");
-      v.Set("network", hs::Value::String(std::string(hs::kNetworkNames[static_cast<size_t>(ev.network)])));
-      break;
-    }
-    case K::kDump: kind("dump"); v.Set("dump", hs::Value::String(ev.dump)); break;
-    case K::kEnd:
-      kind("end");
-      v.Set("end", hs::Value::String(ev.end == hs::SessionEvent::End::kCrash ? "crash" : "normal"));
-      break;
-    case K::kClick:
-    case K::kSlide:
-      kind(ev.kind == K::kClick ? "click" : "slide");
-      v.Set("control", hs::Value::String(ev.control));
-      v.Set("with", hs::Value::String(ev.with));
-      v.Set("value", hs::Value::Float(ev.value));
-      break;
-    case K::kPick:
-      kind("pick");
-      v.Set("control", hs::Value::String(ev.control));
-      v.Set("color", hs::Value::Colour(ev.color));
-      break;
-  }
-  return v;
-}
-
-}  // namespace
-
 using namespace hs::web;
 
-namespace {
-std::optional<hs::RoomContents> g_sessionRoom;  // the room of the script hs_session read last
+// The emulated headset: what the player sets becomes commands for the page.
+class PageHeadset : public hs::PlayedHeadset {
+ public:
+  void Put(hs::PoseDevice device, const hs::Pose& pose) override {
+    hs::Value c = Command("pose");
+    c.Push(hs::Value::String(std::string(hs::kPoseDeviceNames[static_cast<size_t>(device)])));
+    c.Push(hs::Value::Vec(pose.position));
+    c.Push(hs::Value::Rotation(pose.rotation));
+    commands_.Push(std::move(c));
+  }
+  void Press(hs::Hand hand, uint32_t button) override { Button(hand, button, true); }
+  void Hold(hs::Hand hand, uint32_t button) override { Button(hand, button, true); }
+  void Release(hs::Hand hand, uint32_t button) override { Button(hand, button, false); }
+  void SetHandTracking(bool on) override {
+    hs::Value c = Command("handTracking");
+    c.Push(hs::Value::Bool(on));
+    commands_.Push(std::move(c));
+  }
+  // The input block the shell wrote for the step about to run: the buttons WebXR shows held.
+  bool SeenDown(hs::Hand hand, uint32_t button) const override {
+    if (!g_host) return false;
+    const float* c = g_host->input + 7 + kControllerFloats * static_cast<int>(hand);
+    return (static_cast<uint32_t>(c[8]) & button) != 0;
+  }
+  // The commands since the last call, as JSON.
+  hs::Value Take() { return std::exchange(commands_, hs::Value::Array()); }
+
+ private:
+  static hs::Value Command(const char* what) {
+    hs::Value c = hs::Value::Array();
+    c.Push(hs::Value::String(what));
+    return c;
+  }
+  void Button(hs::Hand hand, uint32_t button, bool down) {
+    hs::Value c = Command("button");
+    c.Push(hs::Value::String(hand == hs::Hand::Left ? "left" : "right"));
+    c.Push(hs::Value::Int(button));
+    c.Push(hs::Value::Int(down ? 1 : 0));
+    commands_.Push(std::move(c));
+  }
+  hs::Value commands_ = hs::Value::Array();
+};
+
+// The report of a session played on the page, as the page's play() returns it: {"dumps",
+// "final", "log"}; the log has the player's warnings and the app's log lines each dump took.
+class PageReport : public hs::DumpSink {
+ public:
+  bool AddDump(const std::function<void(hs::ValueSink&)>& write) override {
+    std::string text = Dump(write);
+    if (bytes_ + text.size() > hs::kMaxReportBytes) return false;
+    bytes_ += text.size();
+    dumps_.push_back(std::move(text));
+    return true;
+  }
+  size_t MaxDumpBytes() const override { return hs::kMaxReportBytes; }
+  void Line(const std::string& line) { log_.push_back(line); }
+  // The report with `final`, the last dump.
+  std::string Text(const std::function<void(hs::ValueSink&)>& final) {
+    const std::string last = Dump(final);
+    std::string out = "{\"dumps\": [";
+    for (size_t i = 0; i < dumps_.size(); ++i) out += (i ? "," : "") + dumps_[i];
+    out += "], \"final\": " + last + ", \"log\": ";
+    hs::JsonWriter w(out);
+    w.BeginArray();
+    for (const std::string& line : log_) w.String(line);
+    w.EndArray();
+    return out + "}";
+  }
+
+ private:
+  // A dump's text; the app's log lines it takes join the report's log.
+  std::string Dump(const std::function<void(hs::ValueSink&)>& write) {
+    hs::DebugLog& log = g_host->engine.device().log;
+    const size_t from = log.Taken();
+    std::string text;
+    hs::JsonWriter w(text);
+    write(w);
+    for (size_t i = from; i < log.Taken(); ++i) log_.push_back(log.Lines()[i]);
+    return text;
+  }
+  std::vector<std::string> dumps_, log_;
+  size_t bytes_ = 0;
+};
+
+// A session being played on the page.
+struct PagePlay {
+  PagePlay(hs::Session s, const hs::DevicePoses& start)
+      : session(std::move(s)),
+        player(*g_host->app, session, headset, /*latency=*/1, start, &report,
+               [this](const std::string& line) { report.Line(line); }) {}
+  hs::Session session;
+  PageHeadset headset;
+  PageReport report;
+  hs::Player player;
+};
+
+std::optional<hs::Session> g_session;  // the script hs_session read last
+std::unique_ptr<PagePlay> g_play;
+bool g_played = false;  // whether a session has played on this page
+
 }  // namespace
 
 extern "C" {
+
+const char* hs_save();  // boundary.cpp
 
 // The scene at this frame in the simulator's dump shape, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* hs_dump(const char* label) {
@@ -143,10 +184,12 @@ EMSCRIPTEN_KEEPALIVE const char* hs_call(const char* name, const char* argsJson)
 }
 
 // Reads and checks a session script, `length` bytes at `text`, as the simulator does, against
-// the live scene (its dumps too: the report's cap holds in the page). Returns {"frameRate",
-// "until", "room" (whether the script gives one), "device", "prefs", "maxReportBytes",
-// "events": [...]} with every event in time order, or {"error": message}.
+// the live scene (its dumps too: the report's cap holds in the page), and keeps it for
+// hs_play_begin. Returns what the page needs to know before the session begins: {"prefs" (the
+// store's values the script starts from, as the store's text holds them; "" for none), "seed"
+// (or null), "room" (whether the script gives one)}, or {"error": message}.
 EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
+  g_session.reset();
   hs::JsonFault fault;
   std::optional<nlohmann::json> parsed =
       hs::ReadStrictJson(text ? std::string_view(text, length) : std::string_view(), &fault);
@@ -161,93 +204,76 @@ EMSCRIPTEN_KEEPALIVE const char* hs_session(const char* text, size_t length) {
     std::string dump;
     hs::JsonWriter w(dump);
     hs::WriteDump(*g_host->app, "", w);
-    const size_t dumpBytes = dump.size();
-    if (std::optional<hs::SessionError> big = hs::CheckReportSize(*s, dumpBytes))
+    if (std::optional<hs::SessionError> big = hs::CheckReportSize(*s, dump.size()))
       return ErrorText(big->Message());
   }
-  g_sessionRoom = std::move(s->room);
+  // The page's controllers point where the browser's WebXR says they do.
+  if (s->device.rayOffset[0] || s->device.rayOffset[1])
+    return ErrorText("device.rayOffset: the page takes each controller's pointing pose from "
+                     "WebXR; a script's offset plays in the simulator only");
   hs::Value v = hs::Value::Object();
-  v.Set("frameRate", hs::Value::Number(s->frameRate));
-  v.Set("room", hs::Value::Bool(g_sessionRoom.has_value()));
-  v.Set("until", hs::Value::Number(s->EffectiveUntil()));
-  v.Set("seed", s->seed ? hs::Value::Int(*s->seed) : hs::Value::Null());
-  hs::Value device = hs::Value::Object();
-  const hs::DeviceFacts& d = s->device;
-  device.Set("network", hs::Value::String(std::string(hs::kNetworkNames[static_cast<size_t>(d.network)])));
-  device.Set("handedness",
-             hs::Value::String(std::string(hs::kHandednessNames[static_cast<size_t>(d.handedness)])));
-  device.Set("battery", hs::Value::Float(d.battery));
-  device.Set("name", hs::Value::String(d.name));
-  device.Set("decimalSeparator", hs::Value::String(d.decimalSeparator));
-  v.Set("device", std::move(device));
-  // The store's values the script starts from, as the store's text holds them.
   std::vector<std::string> leftOut;
   v.Set("prefs", hs::Value::String(s->prefs.empty() ? "" : hs::StoreText(s->prefs, &leftOut)));
-  v.Set("maxReportBytes", hs::Value::Number(static_cast<double>(hs::kMaxReportBytes)));
-  hs::Value events = hs::Value::Array();
-  for (const hs::SessionEvent& ev : s->events) events.Push(EventValue(ev));
-  v.Set("events", std::move(events));
+  v.Set("seed", s->seed ? hs::Value::Int(*s->seed) : hs::Value::Null());
+  v.Set("room", hs::Value::Bool(s->room.has_value()));
+  g_session = std::move(s);
   g_text = hs::ToJsonText(v);
   return g_text.c_str();
 }
 
-// Puts the room of the script hs_session read last in place of what the headset reports (a
-// script without a room changes nothing).
-EMSCRIPTEN_KEEPALIVE void hs_session_room() {
-  if (g_host && g_sessionRoom) g_host->engine.room().Replace(*g_sessionRoom);
-}
-
-// Applies a session script's device facts (as hs_session returned them) to the scene.
-EMSCRIPTEN_KEEPALIVE void hs_session_device(const char* text) {
-  if (!g_host) return;
-  hs::JsonFault fault;
-  std::optional<nlohmann::json> parsed = hs::ReadStrictJson(text ? text : "", &fault);
-  if (!parsed) return;
-  nlohmann::json script = nlohmann::json::object();
-  script["device"] = *parsed;
-  script["events"] = nlohmann::json::array();
-  hs::SessionError err;
-  std::optional<hs::Session> s = hs::ParseSession(script, "", nullptr, &err);
-  if (s) hs::ApplyDeviceFacts(s->device, g_host->engine);
-}
-
-// Where the controller of `with` ("left", "right"; empty: the dominant hand) goes to press the
-// control at `path` (a slider: at `value` when `slide`): {"hand", "position", "rotation"} in the
-// app's frame, or {"error"}.
-EMSCRIPTEN_KEEPALIVE const char* hs_aim(const char* path, const char* with, int slide,
-                                        double value) {
-  if (!g_host) return ErrorText("no scene");
-  hs::SessionEvent ev;
-  ev.kind = slide ? hs::SessionEvent::Kind::kSlide : hs::SessionEvent::Kind::kClick;
-  ev.control = path ? path : "";
-  ev.with = with ? with : "";
-  ev.value = static_cast<float>(value);
-  std::string why;
-  std::optional<hs::Aim> aim = hs::AimAt(*g_host->app, ev, &why);
-  if (!aim) return ErrorText(why);
-  hs::Value v = PoseValue(aim->controller);
-  v.Set("hand", hs::Value::String(aim->hand == hs::Hand::Right ? "right" : "left"));
-  g_text = hs::ToJsonText(v);
-  return g_text.c_str();
-}
-
-// After the frame of a press aimed at `path` with `hand`: an empty text when the press landed on
-// the control, else why not.
-EMSCRIPTEN_KEEPALIVE const char* hs_missed(const char* path, const char* hand) {
+// Begins to play the script hs_session read last on the scene: its device facts, and its room
+// in place of what the headset reports. The devices start where the headset rests for the first
+// session of the page and for one that starts the app anew on its store values, else where the
+// last session left them. An empty text, or why not.
+EMSCRIPTEN_KEEPALIVE const char* hs_play_begin() {
   g_text.clear();
-  if (!g_host) return "no scene";
-  const hs::Hand h = hand && std::string(hand) == "left" ? hs::Hand::Left : hs::Hand::Right;
-  g_text = hs::WhyMissed(hs::PointerOf(*g_host->app, h), hs::ControlAt(*g_host->app, path ? path : ""), h);
+  if (!g_host || !g_session) return "no session to play";
+  hs::ApplyDeviceFacts(g_session->device, g_host->engine);
+  if (g_session->room) g_host->engine.room().Replace(*g_session->room);
+  const bool goOn = g_played && g_session->prefs.empty();
+  g_played = true;
+  g_play = std::make_unique<PagePlay>(std::move(*g_session), goOn ? hs::PosesOf(g_host->engine.headset())
+                                                                  : hs::RestingPoses());
+  g_session.reset();
   return g_text.c_str();
 }
 
-// Picks a colour on the colour picker at `path`; an empty text, or why not.
-EMSCRIPTEN_KEEPALIVE const char* hs_pick(const char* path, float r, float g, float b, float a) {
-  g_text.clear();
-  if (!g_host) return "no scene";
-  if (!hs::PickAt(*g_host->app, path ? path : "", hs::Color(r, g, b, a)))
-    g_text = std::string(path ? path : "") + ": the colour picker is gone";
+// Before the step of a frame `dt` seconds long: the commands for the emulated devices.
+EMSCRIPTEN_KEEPALIVE const char* hs_play_before(double dt) {
+  if (!g_play) return "[]";
+  g_play->player.Before(dt * g_play->session.frameRate);
+  g_text = hs::ToJsonText(g_play->headset.Take());
   return g_text.c_str();
 }
+
+// After the step: an empty text while the session goes on; once it is over (an end event, or
+// played out to its "until"), {"commands": [...], "report": {"dumps", "final", "log"}} with the
+// commands that let go of what it held.
+EMSCRIPTEN_KEEPALIVE const char* hs_play_after() {
+  g_text.clear();
+  if (!g_play) return g_text.c_str();
+  hs::Player& player = g_play->player;
+  player.After();
+  const std::optional<hs::SessionEvent::End> end = player.Ended();
+  if (!end && !player.Done()) return g_text.c_str();
+  player.TakeDumps(/*all=*/true);
+  player.LetGo();
+  const bool crash = end == hs::SessionEvent::End::kCrash;
+  // A normal end makes every write durable, as the platform does when the app quits.
+  if (!crash)
+    if (const std::string why = hs_save(); !why.empty())
+      g_play->report.Line("the store could not be saved: " + why);
+  const std::string report = g_play->report.Text(
+      [crash](hs::ValueSink& sink) { hs::WriteDump(*g_host->app, crash ? "crash" : "final", sink); });
+  g_text = "{\"commands\": " + hs::ToJsonText(g_play->headset.Take()) + ", \"report\": " + report + "}";
+  g_play.reset();
+  return g_text.c_str();
+}
+
+// The script time of the session playing (0: none).
+EMSCRIPTEN_KEEPALIVE double hs_play_time() { return g_play ? g_play->player.Time() : 0; }
+
+// Gives up the session playing (the page's XR session ended under it).
+EMSCRIPTEN_KEEPALIVE void hs_play_stop() { g_play.reset(); }
 
 }  // extern "C"

@@ -47,8 +47,22 @@ if (!label || label.label.text !== '1.5 m' || c.moved.length || c.changed.length
 const call = (name, args) => m.UTF8ToString(m._hs_call(cstr(name), cstr(JSON.stringify(args))));
 console.log('call refused:', call('OneDimension.EnableMultiMeasuring', ['x']));
 console.log('call:', JSON.stringify(call('MenuScript.ChangeMeasuringMode', ['area'])), 'save:', JSON.stringify(m.UTF8ToString(m._hs_save())), 'store saved', saved !== null && JSON.parse(saved).values.measuringMode);
-const session = JSON.parse(m.UTF8ToString(m._hs_session(...doc('{"events": [{"at": 1, "pose": {"right": {"position": [0, 1, 0.5], "euler": [0, 90, 0]}}}, {"at": 2, "click": "HandMenu/Canvas/Measure/Area"}]}'))));
-console.log('session', JSON.stringify(session.events));
 console.log('bad session', m.UTF8ToString(m._hs_session(...doc('{"events": [{"at": 1, "press": ["right.nose"]}]}'))));
-console.log('aim', m.UTF8ToString(m._hs_aim(cstr('HandMenu/Canvas/Measure/Area'), cstr(''), 0, 0)));
+// A session played by the player in the WebAssembly; the commands for the emulated devices are
+// counted, not applied (a node host has no emulator).
+console.log('session', m.UTF8ToString(m._hs_session(...doc('{"until": 0.5, "events": [{"at": 0.1, "pose": {"right": {"position": [0, 1, 0.5]}}}, {"at": 0.2, "call": "MenuScript.ChangeMeasuringMode", "args": ["angle"]}, {"at": 0.3, "dump": "angle"}]}'))));
+console.log('begin', JSON.stringify(m.UTF8ToString(m._hs_play_begin())));
+let commands = 0, over = '';
+for (let i = 0; i < 200 && !over; ++i) {
+  commands += JSON.parse(m.UTF8ToString(m._hs_play_before(1 / 72))).length;
+  m._hs_step(1 / 72);
+  over = m.UTF8ToString(m._hs_play_after());
+}
+const played = over ? JSON.parse(over).report : null;
+const mode = (d) => d.components.find((c) => c.type === 'MenuScript').fields.currentMode;
+console.log('played: commands', commands, 'dumps', played && played.dumps.map((d) => `${d.label}: ${mode(d)}`), 'final', played && played.final.label);
+if (!played || played.dumps.length !== 1 || mode(played.dumps[0]) !== 'angle' || commands < 6) {
+  console.error('the WebAssembly player does not play as the native one');
+  process.exit(1);
+}
 console.log('damaged store:', m.UTF8ToString(m._hs_create(...doc('{"values": {"x": '))));

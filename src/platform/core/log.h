@@ -20,6 +20,9 @@ class DebugLog {
     read_ = lines_.size();
     return out;
   }
+  // How many lines TakeNew has given so far (the lines one call gave lie between the counts
+  // before and after it).
+  size_t Taken() const { return read_; }
   void Clear() { lines_.clear(); read_ = 0; }
 
  private:

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "platform/core/scene_object.h"
+#include "platform/drawing/text_metrics.h"
 
 namespace hs {
 
@@ -24,8 +25,26 @@ void TextLabel::Declare(ClassBuilder<TextLabel>& c) {
       .HS_FIELD(color);
 }
 
-void TextLabel::SetText(std::string t) { SetShown(text_, std::move(t)); }
-void TextLabel::SetFontSize(float size) { SetShown(fontSize_, size); }
+void TextLabel::SetText(std::string t) {
+  SetShown(text_, std::move(t));
+  Fit();
+}
+void TextLabel::SetFontSize(float size) {
+  setSize_ = size;
+  Fit();
+}
+void TextLabel::SetFitWidth(float width) {
+  fitWidth_ = width;
+  Fit();
+}
+void TextLabel::Fit() {
+  float size = setSize_;
+  if (fitWidth_ > 0) {
+    const float wide = TextWidth(text_, setSize_);
+    if (wide > fitWidth_) size = setSize_ * (fitWidth_ / wide);
+  }
+  SetShown(fontSize_, size);
+}
 void TextLabel::SetAlignment(TextAlignment a) { SetShown(alignment_, a); }
 void TextLabel::SetColor(Color c) { SetShown(color_, c); }
 

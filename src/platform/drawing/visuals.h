@@ -20,8 +20,13 @@ class TextLabel : public Component {
  public:
   const std::string& text() const { return text_; }
   void SetText(std::string t);
-  float fontSize() const { return fontSize_; }  // metres
+  // The size the text is drawn at (metres per em): the size set, made smaller where a fit width
+  // is set and the text would be wider than it at that size.
+  float fontSize() const { return fontSize_; }
   void SetFontSize(float size);
+  // The width the text must fit on one line (metres; 0, the default: none).
+  float fitWidth() const { return fitWidth_; }
+  void SetFitWidth(float width);
   TextAlignment alignment() const { return alignment_; }
   void SetAlignment(TextAlignment a);
   Color color() const { return color_; }
@@ -29,8 +34,11 @@ class TextLabel : public Component {
 
  private:
   const char* alignmentName() const { return AlignmentName(alignment_); }
+  void Fit();
   std::string text_;
+  float setSize_ = 0.05f;
   float fontSize_ = 0.05f;
+  float fitWidth_ = 0;
   TextAlignment alignment_ = TextAlignment::Center;
   Color color_{1, 1, 1, 1};
 };

@@ -14,6 +14,7 @@ inline constexpr std::string_view kNetworkNames[] = {"none", "carrier", "lan"};
 
 struct Device {
   float batteryLevel = 1.0f;  // 0..1
+  bool hasBattery = true;     // false: a device on mains power, whose level means nothing
   std::string name = "Handspan Simulator";
   NetworkReachability network = NetworkReachability::ViaLocalAreaNetwork;
   bool developmentBuild = false;

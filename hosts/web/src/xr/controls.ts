@@ -47,6 +47,14 @@ export interface EmulatedControls {
   setHandPose(hand: Hand, position: Vec3, quaternion: Quat): void;
   /** How far a tracked hand pinches, 0..1 (the hand's select: its gamepad button 0). */
   setPinch(hand: Hand, value: number): void;
+  /**
+   * A controller whose pointing ray and grip are placed apart, both as WebXR will report them (a
+   * desktop pointer: the ray from the eye through the cursor, the grip where the cursor's tip
+   * is). The grip keeps its new offset from the ray until `restoreGrips`.
+   */
+  setControllerRayAndGrip(hand: Hand, ray: { position: Vec3; quaternion: Quat }, grip: { position: Vec3; quaternion: Quat }): void;
+  /** Puts every controller's grip back at the controller profile's offset from its ray. */
+  restoreGrips(): void;
   /** Gives the device back to the developer UI's mouse and keyboard. */
   release(): void;
 }
@@ -64,6 +72,9 @@ export const BUTTON_INDEX: Readonly<Record<ControllerButton, number>> = {
 const BINARY: ReadonlySet<ControllerButton> = new Set(['a-button', 'x-button', 'b-button', 'y-button']);
 
 type Space = { [P_SPACE]: { offsetMatrix: ArrayLike<number> & { set(values: ArrayLike<number>): void } } };
+
+// The controller profile's grip offsets, kept the first time a grip is placed apart.
+const profileGrips = new WeakMap<object, number[]>();
 
 export function emulatedControls(device: XRDevice): EmulatedControls {
   const m = new Matrix4();
@@ -147,6 +158,30 @@ export function emulatedControls(device: XRDevice): EmulatedControls {
       take();
       trackedHand(hand).setPinchValueImmediate(Math.min(1, Math.max(0, Number.isFinite(value) ? value : 0)));
       changed();
+    },
+    setControllerRayAndGrip(hand, ray, grip) {
+      take();
+      const c = controller(hand);
+      const gripSpace = c.inputSource.gripSpace as unknown as Space | undefined;
+      m.compose(p.fromArray(ray.position), q.fromArray(ray.quaternion).normalize(), s.set(1, 1, 1));
+      c.position.set(p.x, p.y, p.z);
+      c.quaternion.set(q.x, q.y, q.z, q.w);
+      (c.inputSource.targetRaySpace as unknown as Space)[P_SPACE].offsetMatrix.set(m.elements);
+      if (gripSpace) {
+        const own = gripSpace[P_SPACE].offsetMatrix;
+        if (!profileGrips.has(gripSpace)) profileGrips.set(gripSpace, Array.from(own));
+        // The grip in the ray's frame: ray⁻¹ × grip.
+        offset.compose(p.fromArray(grip.position), q.fromArray(grip.quaternion).normalize(), s.set(1, 1, 1));
+        own.set(m.invert().multiply(offset).elements);
+      }
+      changed();
+    },
+    restoreGrips() {
+      for (const hand of ['left', 'right'] as const) {
+        const gripSpace = device.controllers[hand]?.inputSource.gripSpace as unknown as Space | undefined;
+        const kept = gripSpace && profileGrips.get(gripSpace);
+        if (kept) gripSpace[P_SPACE].offsetMatrix.set(kept);
+      }
     },
     release() {
       device.controlMode = 'manual';

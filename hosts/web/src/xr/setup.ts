@@ -12,7 +12,7 @@
 import type * as THREE from 'three';
 import type { XRDevice } from 'iwer';
 import type { SyntheticEnvironmentModule } from '@iwer/sem';
-import { createEmulatedCameraView, createFixedCameraView, type CameraView } from './camera_view.js';
+import { createEmulatedCameraView, createFixedCameraView, type CameraView, type RoomSource } from './camera_view.js';
 
 export type { CameraView, PassthroughStyle } from './camera_view.js';
 export { emulatedControls, BUTTON_INDEX } from './controls.js';
@@ -53,7 +53,7 @@ export const SESSION_INIT: XRSessionInit = {
 export const EMULATED_ROOM = 'living_room';
 
 export const EMULATED_STATUS =
-  'Emulated headset (this browser has no immersive-AR device): move it with the developer panel, the on-screen handles, mouse and keyboard.';
+  'Emulated headset (this browser has no immersive-AR device): the mouse points and clicks as your controller, the keys move your head (see "Mouse and keys").';
 
 // How long to wait for the browser's answer on immersive-AR support before emulating.
 const SUPPORT_TIMEOUT_MS = 2000;
@@ -69,7 +69,7 @@ export async function setupXR(renderer: THREE.WebGLRenderer, page: XRPage): Prom
   } else {
     const emulated = await installEmulatedHeadset();
     device = emulated.device;
-    cameraView = createEmulatedCameraView(emulated.room.environmentCanvas);
+    cameraView = createEmulatedCameraView(roomSource(emulated.room));
     page.status(EMULATED_STATUS);
     let loading: Promise<void> | null = null;
     // `?room=NAME` picks another of the emulator's captured rooms.
@@ -165,6 +165,20 @@ export async function setupXR(renderer: THREE.WebGLRenderer, page: XRPage): Prom
   };
 }
 
+// The synthetic room as the styled camera view takes it: its scene, and its canvas, which it
+// draws every frame unless told not to.
+function roomSource(room: SyntheticEnvironmentModule): RoomSource {
+  const own = room.render.bind(room);
+  let drawOwn = true;
+  room.render = () => { if (drawOwn) own(); };
+  return {
+    // The module keeps its scene to itself; it is a plain three.js scene.
+    scene: (room as unknown as { scene: THREE.Object3D }).scene,
+    canvas: room.environmentCanvas,
+    drawOwnCanvas(on) { drawOwn = on; },
+  };
+}
+
 async function nativeImmersiveAR(): Promise<boolean> {
   const xr = typeof navigator !== 'undefined' ? navigator.xr : undefined;
   if (!xr) return false;
@@ -193,6 +207,16 @@ async function installEmulatedHeadset(): Promise<{ device: XRDevice; room: Synth
   device.installDevUI(DevUI);
   // What shows through where the styled camera view is transparent: black, as in a headset.
   device.canvasContainer.style.background = '#000';
+  // The emulator sizes the page's canvas to the window as a session starts; it follows the
+  // window from then on, and the room's canvas and the developer panel's follow the page's in
+  // their next frame (they take its size). The projection takes the canvas's aspect every frame.
+  window.addEventListener('resize', () => {
+    const canvas = device.appCanvas;
+    if (!canvas) return;
+    const w = Math.max(1, window.innerWidth), h = Math.max(1, window.innerHeight);
+    if (canvas.width !== w) canvas.width = w;
+    if (canvas.height !== h) canvas.height = h;
+  });
   const room = device.sem as unknown as SyntheticEnvironmentModule;
   return { device, room };
 }

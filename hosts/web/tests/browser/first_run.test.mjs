@@ -132,10 +132,13 @@ describe('the first run', () => {
 
   test('Skip tour clicked at the offer releases the tools, and a tape can then be measured', async () => {
     const { page } = p;
-    await playTo(page, OFFER_SHOWN);
+    // A first run started anew (a store holding only an option at its default) and played to the
+    // offer in one script: between two plays the page runs on in real time, and on a loaded
+    // machine the offer's voice could end (which frees the tools) before a second play's first dump.
     const start = [-0.3, 1.1, 1.2], end = [0.3, 1.1, 1.2];
     const report = await play(page, {
-      until: 2.0,
+      prefs: { tipsOnSurfaces: { type: 'int', value: 0 } },
+      until: OFFER_SHOWN + 2.0,
       events: [
         { at: 0.0, dump: 'offer' },
         { at: 0.0, click: 'PlayTutorialPanel/Canvas/SkipTour' },
@@ -145,7 +148,7 @@ describe('the first run', () => {
         { at: 0.8, pose: { right: { position: end } }, over: 0.3 },
         { at: 1.3, press: ['right.trigger'] },
         { at: 1.5, pose: AWAY },
-      ],
+      ].map((e) => ({ ...e, at: e.at + OFFER_SHOWN })),
     });
     assert.deepEqual(report.log.filter((l) => l.startsWith('events[')), [], 'the click landed');
     const [offer, quit] = report.dumps;

@@ -242,6 +242,28 @@ export async function pixelDifference(page, pngA, pngB, threshold = 24) {
   }, { a: pngA.toString('base64'), b: pngB.toString('base64'), threshold });
 }
 
+// --- the camera view ----------------------------------------------------------------------------
+
+// The colour map of the plain camera: brightness i/255 stays grey i/255, opaque (256 RRGGBBAA
+// entries, as the app writes a map).
+export const GREY_RAMP = Array.from({ length: 256 }, (_, i) => {
+  const c = i.toString(16).toUpperCase().padStart(2, '0');
+  return `${c}${c}${c}FF`;
+}).join('');
+
+// The five built-in styles as the app describes them, each chosen as the menu chooses it (the
+// last one stays chosen).
+export async function builtInStyles(page) {
+  const styles = [];
+  for (let i = 0; i < 5; ++i) {
+    const refused = await page.evaluate((k) => window.handspan.call('MenuScript.SetBuiltInPassthroughGradient', [k]), i);
+    if (refused) throw new Error(`style ${i + 1}: ${refused}`);
+    await frames(page, 2);
+    styles.push(await page.evaluate(() => window.handspan.dump('').passthrough));
+  }
+  return styles;
+}
+
 // --- the simulator -----------------------------------------------------------------------------
 
 // Runs a script in the simulator; returns its report ({dumps, final, log}).

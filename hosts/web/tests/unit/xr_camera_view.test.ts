@@ -6,12 +6,14 @@ import {
   NOT_RESTYLABLE_MESSAGE,
   createEmulatedCameraView,
   createFixedCameraView,
-  filterPrimitives,
+  EDGE_FLOOR,
   isNeutralStyle,
   parseColorMap,
-  planFilter,
+  planStyle,
+  styleUniforms,
   type PassthroughStyle,
 } from '../../src/xr/camera_view';
+import { Object3D, type DataTexture, type ShaderMaterial } from 'three';
 
 const hex2 = (v: number) => v.toString(16).toUpperCase().padStart(2, '0');
 const mapOf = (entry: (i: number) => [number, number, number, number]) =>
@@ -48,104 +50,62 @@ test('a style is neutral exactly when it shows no edges and maps through the gre
   for (const [name, s, neutral] of cases) assert.equal(isNeutralStyle(s), neutral, name);
 });
 
-test('the filter tables give entry i at brightness i/255 for each channel', () => {
-  assert.equal(planFilter(style({})), null);
-  const plan = planFilter(style({ colorMap: colourful }))!;
-  const expected = parseColorMap(colourful)!;
-  const channels = [plan.map!.r, plan.map!.g, plan.map!.b, plan.map!.a!];
-  channels.forEach((values, c) => {
-    const numbers = values.split(' ').map(Number);
-    assert.equal(numbers.length, 256);
-    numbers.forEach((v, i) => assert.ok(Math.abs(v * 255 - expected[i * 4 + c]) < 0.01, `channel ${c} entry ${i}: ${v}`));
-  });
-  assert.equal(planFilter(style({ colorMap: opaqueColourful }))!.map!.a, null, 'an opaque map needs no alpha pass');
-  assert.equal(planFilter(style({ edgeRenderingEnabled: true }))!.map, null, 'the grey ramp keeps the room\'s colours');
+test("the plan carries the map's entries, whether any is translucent, and the edge colour", () => {
+  assert.equal(planStyle(style({})), null);
+  assert.equal(planStyle(style({ edgeRenderingEnabled: true, edgeColor: [1, 0, 0, 0] })), null, 'invisible edges draw nothing');
+  const plan = planStyle(style({ colorMap: colourful }))!;
+  assert.deepEqual(plan.map!.rgba, parseColorMap(colourful));
+  assert.equal(plan.map!.opaque, false);
+  assert.equal(planStyle(style({ colorMap: opaqueColourful }))!.map!.opaque, true);
+  const edged = planStyle(style({ edgeRenderingEnabled: true, edgeColor: [0.2, 0.6, 7, 0.5] }))!;
+  assert.equal(edged.map, null, 'the grey ramp keeps the room\'s colours');
+  assert.deepEqual(edged.edge, { rgb: [0.2, 0.6, 1], alpha: 0.5 });
 });
 
-test('filter chains are wired and end in the styled image', () => {
-  const plans: Array<[string, PassthroughStyle, string]> = [
-    ['map', style({ colorMap: opaqueColourful }), 'mapped'],
-    ['translucent map', style({ colorMap: colourful }), 'mappedAlpha'],
-    ['edges', style({ edgeRenderingEnabled: true, edgeColor: [0.2, 0.6, 1, 0.5] }), 'SourceGraphic'],
-    ['edges on a map', style({ edgeRenderingEnabled: true, edgeColor: [0.2, 0.6, 1, 0.5], colorMap: colourful }), 'mappedAlpha'],
-  ];
-  for (const [name, s, base] of plans) {
-    const rows = filterPrimitives(planFilter(s)!);
-    const made = new Set(['SourceGraphic']);
-    for (const [el, attrs] of rows) {
-      for (const input of [attrs.in, attrs.in2]) if (input) assert.ok(made.has(input), `${name}: ${el} reads ${input} before it is made`);
-      if (attrs.result) made.add(attrs.result);
-    }
-    const [lastName, last] = rows[rows.length - 1];
-    if (s.edgeRenderingEnabled) {
-      assert.equal(lastName, 'feComposite', name);
-      assert.deepEqual([last.in, last.in2, last.operator], ['edges', base, 'over'], name);
-      const edges = rows.find(([, a]) => a.result === 'edges')![1];
-      const m = edges.values.split(' ').map(Number);
-      assert.deepEqual([m[4], m[9], m[14]], [0.2, 0.6, 1], `${name}: the edge colour`);
-      assert.ok(m[15] > 0 && m[19] < 0, `${name}: alpha grows with edge strength above a floor`);
-    } else {
-      assert.equal(last.result, base, name);
-    }
-  }
-  const gain = (a: number) => {
-    const rows = filterPrimitives(planFilter(style({ edgeRenderingEnabled: true, edgeColor: [1, 1, 1, a] }))!);
-    return Number(rows.find(([, at]) => at.result === 'edges')![1].values.split(' ')[15]);
-  };
-  assert.ok(Math.abs(gain(0.25) * 4 - gain(1)) < 1e-4, 'edge alpha scales the edge strength');
+test("the shader's inputs: the map or the ramp, and an edge alpha that grows with the step above a floor", () => {
+  const mapped = styleUniforms(planStyle(style({ colorMap: colourful }))!);
+  assert.deepEqual([mapped.useMap, mapped.useEdges], [true, false]);
+  assert.deepEqual(mapped.map, parseColorMap(colourful));
+  const edges = styleUniforms(planStyle(style({ edgeRenderingEnabled: true, edgeColor: [0.2, 0.6, 1, 0.5] }))!);
+  assert.deepEqual([edges.useMap, edges.useEdges, edges.edgeColor], [false, true, [0.2, 0.6, 1]]);
+  assert.deepEqual(edges.map, parseColorMap(GREY_RAMP_HEX));
+  const alpha = (u: typeof edges, step: number) => Math.min(1, Math.max(0, u.edgeGain * step - u.edgeOffset));
+  assert.equal(alpha(edges, EDGE_FLOOR), 0, 'a step at the floor is no edge');
+  assert.ok(alpha(edges, 2 * EDGE_FLOOR) > 0);
+  const full = styleUniforms(planStyle(style({ edgeRenderingEnabled: true, edgeColor: [1, 1, 1, 1] }))!);
+  assert.ok(Math.abs(alpha(full, 0.05) - 2 * alpha(edges, 0.05)) < 1e-9, 'the edge colour\'s alpha scales the edge');
 });
 
-// Just enough of a document for the emulated view: elements with attributes and children.
-class FakeElement {
-  attributes = new Map<string, string>();
-  children: FakeElement[] = [];
-  style: Record<string, string> = {};
-  constructor(readonly ownerDocument: FakeDocument, readonly tagName: string) {}
-  setAttribute(k: string, v: string) { this.attributes.set(k, v); }
-  appendChild(c: FakeElement) { this.children.push(c); return c; }
-  removeChild(c: FakeElement) { this.children.splice(this.children.indexOf(c), 1); return c; }
-  get firstChild() { return this.children[0] ?? null; }
-}
-class FakeDocument {
-  created = 0;
-  body = new FakeElement(this, 'body');
-  createElementNS(_ns: string, tag: string) { this.created++; return new FakeElement(this, tag); }
-  filterIds(): string[] {
-    return this.body.children.flatMap((svg) => svg.children.map((f) => f.attributes.get('id')!));
-  }
+// The room as the view takes it, with what the view did to it.
+function fakeRoom() {
+  const room = { scene: new Object3D(), canvas: { style: { visibility: '' } }, drawsOwn: true, drawOwnCanvas(on: boolean) { room.drawsOwn = on; } };
+  return room;
 }
 
-test('the emulated view restyles on change only, with ids unique across views', () => {
-  const doc = new FakeDocument();
-  const room = doc.createElementNS('', 'canvas');
-  const view = createEmulatedCameraView(room as unknown as HTMLElement);
+test("the emulated view draws a style that changes the look itself, and leaves the room's canvas to a neutral one", () => {
+  const room = fakeRoom();
+  const view = createEmulatedCameraView(room);
   assert.equal(view.restylable, true);
+  const shown = () => [view.backdrop.visible, room.canvas.style.visibility, room.drawsOwn];
 
   view.apply(style({ contrast: 0.5 }));
-  assert.equal(room.style.filter, undefined, 'a neutral style before any other leaves the room alone');
+  assert.deepEqual(shown(), [false, '', true], 'a neutral style leaves the room alone');
 
   view.apply(style({ colorMap: colourful }));
-  const first = room.style.filter;
-  assert.match(first, /^url\(#[\w-]+\)$/);
-  const made = doc.created;
+  assert.deepEqual(shown(), [true, 'hidden', false]);
+  const u = (view.backdrop.material as ShaderMaterial).uniforms;
+  const texture = u.colorMap.value as DataTexture;
+  assert.deepEqual(texture.image.data, parseColorMap(colourful));
+  const version = texture.version;
   view.apply(style({ colorMap: colourful.toLowerCase() }));
   view.apply({ ...style({ colorMap: colourful }), contrast: 0.9 });
-  assert.equal(doc.created, made, 'the same picture again builds nothing');
-  assert.equal(room.style.filter, first);
+  assert.equal(texture.version, version, 'the same picture again uploads nothing');
 
   view.apply(style({ colorMap: colourful, edgeRenderingEnabled: true }));
-  assert.notEqual(room.style.filter, first);
-  assert.equal(doc.filterIds().length, 1, 'the old filter is dropped');
-
-  const other = doc.createElementNS('', 'canvas');
-  createEmulatedCameraView(other as unknown as HTMLElement).apply(style({ colorMap: opaqueColourful }));
-  const ids = doc.filterIds();
-  assert.equal(new Set(ids).size, ids.length, `ids ${ids.join(', ')}`);
-  assert.equal(other.style.filter, `url(#${ids[1]})`);
+  assert.equal(u.useEdges.value, true);
 
   view.apply(style({}));
-  assert.equal(room.style.filter, 'none');
-  assert.equal(doc.filterIds().length, 1);
+  assert.deepEqual(shown(), [false, '', true], 'back to the room\'s own canvas');
 });
 
 test('a real headset says once, on the first style it cannot show, that it cannot restyle', () => {
