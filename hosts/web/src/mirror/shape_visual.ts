@@ -1,8 +1,9 @@
 // A renderer's unit shape (cube, sphere, cylinder) as one instance of a pool of its space.
 //
-// A ruler mark (a cube whose material says so) is drawn as a tick instead: two crossed dark bars
-// across the tape, flat-coloured so that they stay crisp, which show as a line across the tape
-// from any side; a whole-metre mark among finer marks is longer.
+// A ruler mark (a cube whose material says so) is drawn as a tick instead: one dark bar across the
+// tape, flat-coloured so that it stays crisp, thick enough along and across the tape to show as a
+// line from its sides and as a block from its ends; a whole-metre mark among finer marks is
+// longer.
 
 import { Color } from 'three';
 import type { Entry } from './entry.js';
@@ -20,8 +21,6 @@ const TICK_COLOR = new Color(0.03, 0.03, 0.04);
 
 export class ShapeVisual implements Visual {
   readonly slot = new Slot();
-  /** A tick's second bar. */
-  readonly cross = new Slot();
   /** The box the unit shape fills in its object's frame: its size and its offset along z. */
   private sx = 1;
   private sy = 1;
@@ -45,11 +44,9 @@ export class ShapeVisual implements Visual {
       this.sz = TICK_DEPTH;
       this.tz = 0;
       takeSlot(pool, this.slot, TICK_COLOR, alpha);
-      takeSlot(pool, this.cross, TICK_COLOR, alpha);
       this.place(e);
       return;
     }
-    this.cross.release();
     const pool = e.space!.pools.get({
       shape: r.shape as UnitShape,
       doubleSided: r.doubleSided,
@@ -69,11 +66,9 @@ export class ShapeVisual implements Visual {
 
   place(e: Entry): void {
     this.slot.pool?.setBox(this.slot.index, e.matrix, this.sx, this.sy, this.sz, 0, 0, this.tz);
-    this.cross.pool?.setBox(this.cross.index, e.matrix, this.sy, this.sx, this.sz);
   }
 
   dispose(): void {
     this.slot.release();
-    this.cross.release();
   }
 }

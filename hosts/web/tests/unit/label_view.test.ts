@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Group, Matrix4, Quaternion, Vector3 } from 'three';
 import {
-  EYE_STEP, LabelView, LEAST_ANGULAR_SIZE, MOST_ANGULAR_SIZE, viewMatrix, type ViewedLabel,
+  EYE_STEP, EYE_TURN, LabelView, LEAST_ANGULAR_SIZE, MOST_ANGULAR_SIZE, viewMatrix, type ViewedLabel,
 } from '../../src/mirror/label_view.js';
 import type { Space } from '../../src/mirror/space.js';
 
@@ -92,4 +92,50 @@ test('labels are placed again only when the eye moved past its step or their anc
   view.spaceMoved(rigid);
   view.update(eye2);
   assert.equal(redrawn, 6, 'a label forgotten is not placed');
+  // Far off, a move of a degree or so is not noticed; one of a few degrees is (counted as
+  // placements, whether or not they came out otherwise).
+  let placedTimes = 0;
+  Object.defineProperty(a, 'facing', { get: () => true, set: () => { placedTimes++; } });
+  const far = new Vector3(0, 1, 20);
+  view.update(far);
+  assert.equal(placedTimes, 1);
+  view.update(far.clone().add(new Vector3(20 * EYE_TURN * 0.8, 0, 0)));
+  assert.equal(placedTimes, 1, 'the eye far off moved less than its turn: nothing is placed');
+  view.update(far.clone().add(new Vector3(20 * EYE_TURN * 1.5, 0, 0)));
+  assert.equal(placedTimes, 2, 'the eye far off moved past its turn');
+});
+
+test("a rigid space's labels are turned alike toward the eye from their middle, one too far off for itself", () => {
+  const group = new Group();
+  const world = { group, outer: null } as unknown as Space;
+  const rigidGroup = new Group();
+  group.add(rigidGroup);
+  const rigid = { group: rigidGroup, outer: world } as unknown as Space;
+  const view = new LabelView(world);
+  // Labels along x, their fronts along +z; the eye above one end of the line, a little in
+  // front: every one is seen far more than 60° off its front.
+  const at = [1.8, 2, 2.2, 4, 0];
+  const labels: ViewedLabel[] = at.map((x) => ({
+    base: new Matrix4().makeTranslation(x, 0, 0),
+    drawn: new Matrix4(),
+    space: rigid,
+    fontSize: 0.05,
+    bounds: () => null,
+    redrawn: () => {},
+    lift: 0,
+    facing: true,
+  }));
+  for (const l of labels) view.placed(l);
+  const eye = new Vector3(0, 0.3, 0.1);
+  view.update(eye);
+  const fronts = labels.map((l) => new Vector3().setFromMatrixColumn(l.drawn, 2).normalize());
+  for (let i = 1; i < 4; i++) assert.ok(fronts[i].angleTo(fronts[0]) < 1e-9, `label ${i} is turned as the first`);
+  const middle = new Vector3(2, 0, 0);
+  assert.ok(fronts[0].angleTo(eye.clone().sub(middle)) < 1e-9, 'toward the eye from the middle of them');
+  for (const [i, l] of labels.entries()) {
+    const p = new Vector3().setFromMatrixPosition(l.drawn);
+    assert.ok(deg(fronts[i].angleTo(eye.clone().sub(p))) <= 60, `label ${i} within 60° of its line of sight`);
+  }
+  // The one under the eye sees it from too far aside to share the turn: it faces the eye itself.
+  assert.ok(fronts[4].angleTo(eye) < 1e-6, `${fronts[4].angleTo(eye)}`);
 });
