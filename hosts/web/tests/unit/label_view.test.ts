@@ -49,24 +49,34 @@ test('a room label is turned toward the eye past 60° off, upright, and kept bet
   }
 });
 
-test('labels are placed again only when the eye moved past its step or their anchor or space moved', () => {
+/** The world's space, a rigid space standing in it, and a view of them. */
+function spaces() {
   const group = new Group();
   const world = { group, outer: null } as unknown as Space;
   const rigidGroup = new Group();
   group.add(rigidGroup);
   const rigid = { group: rigidGroup, outer: world } as unknown as Space;
-  const view = new LabelView(world);
-  let redrawn = 0;
-  const label = (space: Space, x: number): ViewedLabel => ({
-    base: new Matrix4().makeTranslation(x, 1, 0),
+  return { world, rigid, rigidGroup, view: new LabelView(world) };
+}
+
+/** A label of 5 cm text at (x, y, 0) in its space, its front along +z. */
+function labelAt(space: Space, x: number, y: number, redrawn = () => {}): ViewedLabel {
+  return {
+    base: new Matrix4().makeTranslation(x, y, 0),
     drawn: new Matrix4(),
     space,
     fontSize: 0.05,
     bounds: () => null,
-    redrawn: () => { redrawn++; },
+    redrawn,
     lift: 0,
     facing: true,
-  });
+  };
+}
+
+test('labels are placed again only when the eye moved past its step or their anchor or space moved', () => {
+  const { world, rigid, rigidGroup, view } = spaces();
+  let redrawn = 0;
+  const label = (space: Space, x: number) => labelAt(space, x, 1, () => { redrawn++; });
   // Seen edge-on from the side: each is turned.
   const a = label(world, 0), b = label(rigid, 1);
   view.placed(a);
@@ -106,25 +116,11 @@ test('labels are placed again only when the eye moved past its step or their anc
 });
 
 test("a rigid space's labels are turned alike toward the eye from their middle, one too far off for itself", () => {
-  const group = new Group();
-  const world = { group, outer: null } as unknown as Space;
-  const rigidGroup = new Group();
-  group.add(rigidGroup);
-  const rigid = { group: rigidGroup, outer: world } as unknown as Space;
-  const view = new LabelView(world);
+  const { rigid, view } = spaces();
   // Labels along x, their fronts along +z; the eye above one end of the line, a little in
   // front: every one is seen far more than 60° off its front.
   const at = [1.8, 2, 2.2, 4, 0];
-  const labels: ViewedLabel[] = at.map((x) => ({
-    base: new Matrix4().makeTranslation(x, 0, 0),
-    drawn: new Matrix4(),
-    space: rigid,
-    fontSize: 0.05,
-    bounds: () => null,
-    redrawn: () => {},
-    lift: 0,
-    facing: true,
-  }));
+  const labels = at.map((x) => labelAt(rigid, x, 0));
   for (const l of labels) view.placed(l);
   const eye = new Vector3(0, 0.3, 0.1);
   view.update(eye);
