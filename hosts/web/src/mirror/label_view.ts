@@ -11,7 +11,7 @@
 // seen from a space (the eye moved, or the rigid space the label stands in did) noticeably since
 // that space's labels were last placed (then every label of the space): by EYE_STEP, or by
 // EYE_TURN of its distance to the nearest of the space's labels, whichever is more. A turn or a
-// size a degree or two stale is not seen; a rigid space's labels ride on with it between
+// size a few degrees stale is not seen; a rigid space's labels ride on with it between
 // placements. The labels of a rigid space (a tape's marks, on one line) share one facing: they
 // are turned toward the eye as seen from the middle of them, all alike, and only a label that
 // this would leave more than 60° off its own line of sight is turned for itself. A label whose
@@ -31,8 +31,9 @@ export const ROOM_TEXT = 0.02;
  *  again. */
 export const EYE_STEP = 0.01;
 /** How far the eye moves (as a share of its distance to a space's nearest label) before the
- *  space's labels are placed again: about 2°. */
-export const EYE_TURN = 0.035;
+ *  space's labels are placed again: about 6°, as much as a drawn label may be off before it is
+ *  written again (DRAWN_TOLERANCE). */
+export const EYE_TURN = 0.1;
 /** Lifts tried per label to clear the others, the angular gap kept between them, and the
  *  margin round a text's glyphs that its outline takes (a share of the font size). */
 const MOST_LIFTS = 8;
@@ -111,7 +112,7 @@ export function viewMatrix(
 ): boolean {
   const W = tmpW.multiplyMatrices(S, base), e = W.elements;
   p.set(e[12], e[13], e[14]);
-  const sx = Math.hypot(e[0], e[1], e[2]), sy = Math.hypot(e[4], e[5], e[6]), sz = Math.hypot(e[8], e[9], e[10]);
+  const sx = length3(e[0], e[1], e[2]), sy = length3(e[4], e[5], e[6]), sz = length3(e[8], e[9], e[10]);
   d.subVectors(eye, p);
   const dist = d.length();
   if (!(dist > 1e-6) || !(sz > 0) || fontSize * sy < ROOM_TEXT) {
@@ -170,32 +171,39 @@ class SpaceLabels {
   placedPass = -1;
   readonly eyeSeen = new Vector3();
   seen = false;
-  /** The middle of its labels' anchors (in the space) and how far they reach from it. */
+  /** The box round its labels' anchors (in the space), and its middle. */
+  readonly lo = new Vector3();
+  readonly hi = new Vector3();
   readonly middle = new Vector3();
-  reach = 0;
   extentStale = true;
   readonly facing = { d: new Vector3(), x: new Vector3(), y: new Vector3() };
   hasFacing = false;
 
   constructor(readonly space: Space, readonly shares: boolean) {}
 
-  /** The middle and reach of its labels' anchors, read again if a label came or went. */
+  /** The box round its labels' anchors, read again if a label came or went. */
   extent(): void {
     if (!this.extentStale) return;
     this.extentStale = false;
-    const lo = c.set(Infinity, Infinity, Infinity), hi = x.set(-Infinity, -Infinity, -Infinity);
+    const lo = this.lo.set(Infinity, Infinity, Infinity), hi = this.hi.set(-Infinity, -Infinity, -Infinity);
     for (const l of this.labels) {
       const e = l.base.elements;
       lo.set(Math.min(lo.x, e[12]), Math.min(lo.y, e[13]), Math.min(lo.z, e[14]));
       hi.set(Math.max(hi.x, e[12]), Math.max(hi.y, e[13]), Math.max(hi.z, e[14]));
     }
     if (this.labels.size === 0) {
-      this.middle.set(0, 0, 0);
-      this.reach = 0;
-      return;
+      lo.set(0, 0, 0);
+      hi.set(0, 0, 0);
     }
     this.middle.addVectors(lo, hi).multiplyScalar(0.5);
-    this.reach = hi.distanceTo(lo) / 2;
+  }
+
+  /** How far `at` (in the space) is from the nearest point of the box. */
+  distanceTo(at: Vector3): number {
+    const dx = Math.max(this.lo.x - at.x, 0, at.x - this.hi.x);
+    const dy = Math.max(this.lo.y - at.y, 0, at.y - this.hi.y);
+    const dz = Math.max(this.lo.z - at.z, 0, at.z - this.hi.z);
+    return length3(dx, dy, dz);
   }
 }
 
@@ -271,8 +279,7 @@ export class LabelView {
     const local = p.copy(this.eye).applyMatrix4(this.frameOf(rec).Sinv);
     if (rec.seen) {
       rec.extent();
-      const nearest = Math.max(0, local.distanceTo(rec.middle) - rec.reach);
-      const step = Math.max(EYE_STEP, EYE_TURN * nearest);
+      const step = Math.max(EYE_STEP, EYE_TURN * rec.distanceTo(local));
       if (rec.eyeSeen.distanceToSquared(local) <= step * step) return false;
     }
     rec.eyeSeen.copy(local);
@@ -379,9 +386,14 @@ const AXES = [0, 1, 2, 4, 5, 6, 8, 9, 10];
 function nearlyAs(a: Matrix4, b: Matrix4): boolean {
   const x = a.elements, y = b.elements;
   if (Math.abs(x[12] - y[12]) > 1e-4 || Math.abs(x[13] - y[13]) > 1e-4 || Math.abs(x[14] - y[14]) > 1e-4) return false;
-  const tolerance = DRAWN_TOLERANCE * Math.hypot(y[4], y[5], y[6]);
+  const tolerance = DRAWN_TOLERANCE * length3(y[4], y[5], y[6]);
   for (const i of AXES) if (Math.abs(x[i] - y[i]) > tolerance) return false;
   return true;
+}
+
+/** A vector's length (Math.hypot is slower, and these are never near overflow). */
+function length3(a: number, b: number, c: number): number {
+  return Math.sqrt(a * a + b * b + c * c);
 }
 
 function wrap(a: number): number {

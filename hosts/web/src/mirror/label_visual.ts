@@ -64,7 +64,7 @@ export class LabelVisual implements Visual, WaitingLabel, ViewedLabel {
   }
 
   redrawn(): void {
-    if (this.text && this.batch) this.batch.memberChanged(this.text);
+    if (this.text && this.batch) this.batch.memberMoved(this.text);
   }
 
   update(e: Entry): void {
@@ -115,6 +115,8 @@ export class LabelVisual implements Visual, WaitingLabel, ViewedLabel {
       this.ctx.lettering.changed(batch);
     }
     this.view(room ? e.space! : null);
+    // Its colour, opacity and outline as set above (a room label's matrix is written apart).
+    if (this.viewedIn) this.batch.memberChanged(t);
     this.place(e);
   }
 

@@ -6,7 +6,8 @@
 // picks by them. With thousands of labels that is milliseconds a frame while nothing moves.
 // This batch writes a member's data when the member says it changed (`memberChanged`), when its
 // text was set anew, when the batch's repacking gave it another place, or when the texture was
-// made anew; it uploads only the rows it wrote; it keeps no bounds. The outline's texture (room
+// made anew, and only its matrix when only that changed (`memberMoved`: a label placed for the
+// eye); it uploads only the rows it wrote; it keeps no bounds. The outline's texture (room
 // labels have a thin dark outline, drawn first) is kept the same way. Its draw order among
 // see-through things is its renderOrder alone (its sort point is its own origin).
 
@@ -24,6 +25,7 @@ const tmpColor = new Color();
  *  member has one): members to write before its next draw, and where each was last written. */
 class Channel {
   readonly changed = new Set<Text>();
+  readonly moved = new Set<Text>();
   readonly writtenAt = new Map<Text, number>();
   /** The batch repacked its geometry since this texture's last draw. */
   repacked = true;
@@ -51,6 +53,12 @@ export class PackedText extends BatchedText {
     this.channels.outline.changed.add(text);
   }
 
+  /** Only the member's matrix changed. */
+  memberMoved(text: Text): void {
+    this.channels.main.moved.add(text);
+    this.channels.outline.moved.add(text);
+  }
+
   override addText(text: Text): void {
     super.addText(text);
     text.addEventListener('synccomplete', this.onMemberSynced);
@@ -62,6 +70,7 @@ export class PackedText extends BatchedText {
     text.removeEventListener('synccomplete', this.onMemberSynced);
     for (const c of [this.channels.main, this.channels.outline]) {
       c.changed.delete(text);
+      c.moved.delete(text);
       c.writtenAt.delete(text);
     }
   }
@@ -107,7 +116,16 @@ export class PackedText extends BatchedText {
       const info = members.get(text);
       if (info && info.index > -1) write(text, info.index);
     }
+    for (const text of channel.moved) {
+      if (channel.changed.has(text)) continue;
+      const info = members.get(text);
+      if (info && info.index > -1 && this.writeMatrix(texture, text, info.index)) {
+        written++;
+        ranges.push(info.index * FLOATS_PER_MEMBER);
+      }
+    }
     channel.changed.clear();
+    channel.moved.clear();
     channel.repacked = false;
     if (written > 0 && !all) {
       texture.needsUpdate = true;
@@ -117,6 +135,21 @@ export class PackedText extends BatchedText {
     material.setMatrixTexture(texture);
     // The uniforms that are not a member's.
     Text.prototype._prepareForRender.call(this, material);
+  }
+
+  /** Writes only a member's matrix; whether it differed. */
+  private writeMatrix(texture: DataTexture, text: Text, index: number): boolean {
+    const data = texture.image.data as Float32Array;
+    const at = index * FLOATS_PER_MEMBER, m = text.matrix.elements;
+    let differs = false;
+    for (let i = 0; i < 16; i++) {
+      const f = Math.fround(m[i]);
+      if (data[at + i] !== f) {
+        data[at + i] = f;
+        differs = true;
+      }
+    }
+    return differs;
   }
 
   /** Writes one member's data where troika's shader reads it; whether anything differed. */
