@@ -97,6 +97,7 @@ struct Player::Gesture {
   double start = 0;       // the time it was aimed
   int64_t poseStep = 0;   // the step that has the aimed pose
   int64_t pressStep = 0;  // the step that has the trigger down (0: not pressed yet)
+  int64_t onStep = 0;     // the first step after which its pointer was on the control (0: not yet)
   bool checked = false;   // whether the press was checked
   bool released = false;
   int64_t releaseFrame = kNever;  // the frame that set the release
@@ -388,7 +389,12 @@ void Player::PressGestures() {
         std::any_of(pressed_.begin(), pressed_.end(), [&](const Pressed& p) {
           return p.button.hand == g.hand && p.button.mask == kPrimaryIndexTrigger;
         });
-    if (time_ >= g.start + kGestureSettle - kEps && n_ >= g.poseStep &&
+    // The trigger reaches the app in a step after one whose pointer was on the control, so that
+    // what reads the pointer in a step (the menu telling the tools that a ray is on the UI) has
+    // seen it there, however few steps the settling took; a pointer that is never on it (a click
+    // that misses) presses once two steps have had the aimed pose.
+    const bool on = g.onStep > 0 ? n_ + latency_ > g.onStep : n_ >= g.poseStep + 2;
+    if (time_ >= g.start + kGestureSettle - kEps && n_ >= g.poseStep && on &&
         n_ >= ReleasedAt(g.hand, kPrimaryIndexTrigger) && !pressedByScript) {
       headset_.Hold(g.hand, kPrimaryIndexTrigger);
       g.pressStep = n_ + latency_;
@@ -414,6 +420,11 @@ void Player::ReleaseGestures() {
 }
 
 void Player::After() {
+  for (Gesture& g : gestures_) {
+    if (!g.pressStep && !g.onStep && n_ >= g.poseStep && g.pointer && g.control &&
+        g.pointer->target() == g.control.get())
+      g.onStep = n_;
+  }
   for (Gesture& g : gestures_) {
     if (!g.pressStep || g.checked || n_ < g.pressStep) continue;
     g.checked = true;

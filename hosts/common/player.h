@@ -17,7 +17,9 @@
 //     has; a pressed button is released as soon as a step has seen it down, so the app sees it
 //     down for one frame; two presses of one button in one frame are one press;
 //   - a click or slide aims from the scene the app has after every earlier event (L steps
-//     later), its trigger goes down once the aimed pose has reached the app, and the events from
+//     later), its trigger goes down once the aimed pose has reached the app and reaches it in a
+//     step after one whose pointer was on the control (what reads the pointer's state in a step
+//     has seen it there; a pointer never on it waits two steps), and the events from
 //     its release on wait for the release to reach the app (as do those from a glide's last step
 //     on for that step); the release is set before the events of its frame, so that a pose in
 //     that frame is where the controller goes, not back to where the click took it from;

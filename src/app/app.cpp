@@ -73,6 +73,7 @@ Template SectionTemplate() {
             auto* r = root->AddComponent<Renderer>();
             r->SetShape(Shape::Cube);
             r->SetSize({0.02f, 0.02f, 0.002f});
+            r->SetMaterial(MeasureSizeVisual::kMarkMaterial);
             AddLabelPair(e, root, 0.04f);
             return root;
           }};

@@ -40,6 +40,8 @@ export class Shell {
   readonly roomFeed = new RoomFeed();
   readonly room: AppRoom;
   private lastTime: number | null = null;
+  // Where the eye is (three.js frame): room labels are turned and sized for it.
+  private readonly eye = new THREE.Vector3();
   // Until the app's first step: the kept measurements are found by their anchors.
   private restoring = true;
 
@@ -110,6 +112,7 @@ export class Shell {
     // notices and voice start when the user enters, not while the page waits for the click.
     if (!frame) {
       this.lastTime = null;
+      this.mirror.update(this.camera.position);
       this.renderer.render(this.scene, this.camera);
       return;
     }
@@ -124,6 +127,9 @@ export class Shell {
       }
       this.restoring = false;
     }
+    // The eye where the last frame drew the view from (the session's camera takes the viewer's
+    // pose as it renders): asking the session for the viewer pose once more is not needed.
+    this.eye.setFromMatrixPosition(this.renderer.xr.getCamera().matrixWorld);
     if (space) {
       this.input.read(this.app, frame, space);
       this.roomFeed.read(this.room, frame, space);
@@ -135,7 +141,7 @@ export class Shell {
     const changes = this.app.changes();
     const t1 = performance.now();
     this.mirror.apply(changes);
-    this.mirror.update();
+    this.mirror.update(this.eye);
     const t2 = performance.now();
     if (space) this.kept.follow(frame, space);
     for (const h of this.hooks) h('after', dt);

@@ -37,6 +37,18 @@ int32_t RulerStep(double x) {
 
 // The mark `k` spacings from the start, as a distance along the tape.
 float MarkDistance(float spacing, int64_t k) { return spacing * static_cast<float>(k); }
+
+// A mark's look, for the renderer: a mark at a whole major unit (a metre, or a foot in imperial
+// units) stands out where the marks are finer than that unit; elsewhere every mark looks alike.
+void SetMarkLook(SceneObject* mark, float spacing, int64_t k, const Settings& settings) {
+  Renderer* r = mark ? mark->GetComponent<Renderer>() : nullptr;
+  if (!r) return;
+  constexpr double kFoot = 0.3048;
+  const double major = UnitsOf(settings) == UnitSystem::Imperial ? kFoot : 1.0;
+  const double units = static_cast<double>(spacing) * static_cast<double>(k) / major;
+  const bool whole = spacing < major && std::fabs(units - std::round(units)) <= 1e-3 * spacing / major;
+  r->SetMaterial(whole ? MeasureSizeVisual::kMetreMarkMaterial : MeasureSizeVisual::kMarkMaterial);
+}
 }  // namespace
 
 SceneObject* MeasureSizeVisual::NewSection(Vec3 offset) {
@@ -74,6 +86,7 @@ void MeasureSizeVisual::MarksWithinBounds(int32_t wanted, float spacing, int32_t
 
 void MeasureSizeVisual::AddMark(int32_t k, float spacing, Quat labelTurn, Quat pivotLocal) {
   SceneObject* section = NewSection({0, 0, MarkDistance(spacing, k)});
+  SetMarkLook(section, spacing, k, *settings);
   innerSections.emplace_back(section);
   InnerSection* pair = section ? section->GetComponent<InnerSection>() : nullptr;
   innerPivots_.emplace_back(pair ? pair->canvasPivot : nullptr);
@@ -172,8 +185,12 @@ void MeasureSizeVisual::UpdateDistance(float distance, Vec3 start, Vec3 stop) {
   // A new spacing moves every mark along the line (before any is added at the new one).
   if (spacing != placedSpacing_) {
     for (size_t i = 0; i < innerSections.size(); ++i)
-      if (SceneObject* m = innerSections[i].get())
-        m->SetLocalPosition({0, 0, MarkDistance(spacing, static_cast<int64_t>(i + 1) * markStride)});
+      if (SceneObject* m = innerSections[i].get()) {
+        const int64_t k = static_cast<int64_t>(i + 1) * markStride;
+        m->SetLocalPosition({0, 0, MarkDistance(spacing, k)});
+        SetMarkLook(m, spacing, k, *settings);
+      }
+    SetMarkLook(startSection.get(), spacing, 0, *settings);
     placedSpacing_ = spacing;
   }
   if (stride != markStride) {

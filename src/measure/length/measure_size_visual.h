@@ -36,6 +36,11 @@ struct RulerBounds {
 class MeasureSizeVisual : public Component {
   HS_COMPONENT(MeasureSizeVisual)
  public:
+  // The material names a mark's renderer carries, which tell the renderer to draw it as a tick:
+  // a mark, and a mark at a whole metre (a whole foot in imperial units) among finer marks
+  // (drawn longer).
+  static constexpr const char* kMarkMaterial = "rulerMark";
+  static constexpr const char* kMetreMarkMaterial = "rulerMetreMark";
 
   // Set in the tape template. The marks stand under `sectionsParent`, which takes the tape's start
   // and direction: each mark at its distance along that object's forward axis.

@@ -462,6 +462,25 @@ TEST_F(TapeRulerTest, SpacingSetsTheMarkPositions) {
   EXPECT_TRUE(Near(visual.innerSections[2]->Position(), {0, 1, 0.75f}));
 }
 
+TEST_F(TapeRulerTest, MarksSayWhetherTheyStandAtAWholeMetre) {
+  // Whole metres stand out only among marks finer than a metre; a new spacing looks again.
+  auto looks = [&] {
+    std::vector<std::string> out;
+    MeasureSizeVisual& v = Visual(editing());
+    out.push_back(v.startSection->GetComponent<Renderer>()->material());
+    for (const auto& m : v.innerSections) out.push_back(m->GetComponent<Renderer>()->material());
+    return out;
+  };
+  const std::string mark = MeasureSizeVisual::kMarkMaterial, metre = MeasureSizeVisual::kMetreMarkMaterial;
+  PressAt({0, 1, 0});
+  MoveTo({0, 1, 2.5f});
+  EXPECT_EQ(looks(), (std::vector<std::string>{mark, mark, mark}));
+  Access::SetDistanceBetweenMeasurementPoints(settings(), 0.5f);
+  MoveTo({0, 1, 2.6f});
+  EXPECT_EQ(looks(), (std::vector<std::string>{metre, mark, metre, mark, metre, mark}));
+  EXPECT_EQ(Visual(editing()).endSection->GetComponent<Renderer>()->material(), mark);
+}
+
 TEST_F(TapeRulerTest, UpdateToTheSameEndPointChangesNothing) {
   PressAt({0, 1, 0});
   MoveTo({0, 1, 1.5f});

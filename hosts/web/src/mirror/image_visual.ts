@@ -1,8 +1,10 @@
 // An image: a radial one as the sector of its ellipse its fill shows, one that is not radial (a
-// colour swatch) as its whole rectangle; a mesh of its own with the image's colour.
+// colour swatch) as its whole rectangle; a mesh of its own with the image's colour. A sector in
+// the room (an angle's) has a dark rim along its edges (fill_outline.ts).
 
 import { BufferGeometry, DoubleSide, Mesh, MeshBasicMaterial } from 'three';
 import type { Entry } from './entry.js';
+import { FillRim } from './fill_outline.js';
 import { alphaOf, layerOrder, OPAQUE_ALPHA, setColor } from './look.js';
 import { OwnMeshVisual } from './own_mesh.js';
 import { rectGeometry, sectorGeometry } from './sector.js';
@@ -10,6 +12,7 @@ import type { Visual } from './visual.js';
 
 export class ImageVisual extends OwnMeshVisual<MeshBasicMaterial> implements Visual {
   private shapeKey = '';
+  private rim: FillRim | null = null;
 
   constructor() {
     super(new Mesh(new BufferGeometry(), new MeshBasicMaterial({ side: DoubleSide })), 'mirror-image');
@@ -30,6 +33,7 @@ export class ImageVisual extends OwnMeshVisual<MeshBasicMaterial> implements Vis
         ? sectorGeometry(image.fill, image.fillOrigin, image.fillClockwise, w, h)
         : rectGeometry(w, h);
       this.shapeKey = key;
+      this.rim?.shape(this.object.geometry);
     }
     const alpha = alphaOf(image.color, e.desc.opacity);
     const m = this.object.material;
@@ -42,6 +46,17 @@ export class ImageVisual extends OwnMeshVisual<MeshBasicMaterial> implements Vis
     }
     this.object.renderOrder = layerOrder(e.layer);
     this.object.visible = alpha > 0 && this.object.geometry.getAttribute('position') !== undefined;
+    const rimmed = image.radial && e.layer < 0;
+    if (rimmed && !this.rim) {
+      this.rim = new FillRim(this.object);
+      this.rim.shape(this.object.geometry);
+    }
+    this.rim?.show(rimmed, this.object.renderOrder, alpha);
     this.place(e);
+  }
+
+  override dispose(): void {
+    this.rim?.dispose();
+    super.dispose();
   }
 }

@@ -3,6 +3,7 @@
 
 import { BufferAttribute, BufferGeometry, DoubleSide, FrontSide, Mesh, MeshBasicMaterial, MeshLambertMaterial } from 'three';
 import type { Entry } from './entry.js';
+import { FillRim } from './fill_outline.js';
 import { meshToThree } from './frame.js';
 import { alphaOf, layerOrder, OPAQUE_ALPHA, setColor } from './look.js';
 import { OwnMeshVisual } from './own_mesh.js';
@@ -11,6 +12,8 @@ import type { Visual } from './visual.js';
 
 export class MeshVisual extends OwnMeshVisual<MeshBasicMaterial | MeshLambertMaterial> implements Visual {
   private last: MeshDesc | null = null;
+  private rim: FillRim | null = null;
+  private rimShaped = false;
 
   constructor() {
     super(new Mesh<BufferGeometry, MeshBasicMaterial | MeshLambertMaterial>(new BufferGeometry(), new MeshBasicMaterial()), 'mirror-mesh');
@@ -36,6 +39,7 @@ export class MeshVisual extends OwnMeshVisual<MeshBasicMaterial | MeshLambertMat
       this.object.geometry.dispose();
       this.object.geometry = g;
       this.last = d;
+      this.rimShaped = false;
     }
     const alpha = alphaOf(r.color, e.desc.opacity);
     const panel = e.layer >= 0;
@@ -55,7 +59,19 @@ export class MeshVisual extends OwnMeshVisual<MeshBasicMaterial | MeshLambertMat
     m.needsUpdate = true;
     this.object.renderOrder = layerOrder(e.layer);
     this.object.visible = alpha > 0;
+    const rimmed = !panel && r.material === 'area';
+    if (rimmed && !this.rim) this.rim = new FillRim(this.object);
+    if (rimmed && !this.rimShaped) {
+      this.rim!.shape(this.object.geometry);
+      this.rimShaped = true;
+    }
+    this.rim?.show(rimmed, this.object.renderOrder, alpha);
     this.place(e);
+  }
+
+  override dispose(): void {
+    this.rim?.dispose();
+    super.dispose();
   }
 }
 

@@ -8,10 +8,11 @@
 // space of a rigid ancestor (a tape's marks), whose group alone takes that ancestor's pose, so
 // that moving it moves one matrix however many things hang below.
 
-import { Group, Matrix4, type Object3D } from 'three';
+import { Group, Matrix4, type Object3D, type Vector3 } from 'three';
 import { Entry } from './entry.js';
 import { poseMatrixAt } from './frame.js';
 import { KINDS, VISUALS } from './kinds.js';
+import { LabelView } from './label_view.js';
 import { Lettering } from './lettering.js';
 import { FLAG_RIGID, POSE_FLAGS, POSE_GEN, POSE_POSITION, POSE_STRIDE, type PoseBlock } from './pose_block.js';
 import { Space } from './space.js';
@@ -45,7 +46,7 @@ export class Mirror {
     const lettering = new Lettering(options.fontUrl, options.fontData);
     const world = new Space(this.content, lettering, 'mirror-world');
     this.spaces = new Spaces(world, lettering);
-    this.ctx = { world, lettering, outlets: options.outlets ?? {} };
+    this.ctx = { world, lettering, labels: new LabelView(world), outlets: options.outlets ?? {} };
   }
 
   apply(changes: ChangeSet): void {
@@ -63,6 +64,8 @@ export class Mirror {
     for (const e of [...drawn]) if (this.spaces.settle(e)) this.follow(e, epoch, posed, drawn);
     for (const e of posed) this.resolve(e, epoch, drawn);
     for (const e of drawn) this.sync(e);
+    // The room labels that moved, for the eye as last seen.
+    this.ctx.labels.update();
     this.spaces.flush();
   }
 
@@ -72,9 +75,12 @@ export class Mirror {
     this.entries.clear();
   }
 
-  /** Starts laying out the text that changed. */
-  update(): void {
-    if (!this.disposed) this.ctx.lettering.update();
+  /** Places the room's labels for the eye at `eye` (three.js frame, the last one when not
+   *  given) and starts laying out the text that changed. */
+  update(eye?: Vector3): void {
+    if (this.disposed) return;
+    this.ctx.labels.update(eye);
+    this.ctx.lettering.update();
   }
 
   lookup(id: ObjectId): Entry | undefined {
@@ -169,6 +175,7 @@ export class Mirror {
       // Its subtree stands in its own space: one matrix moves all of it.
       own.group.matrix.multiplyMatrices(outer, e.local);
       own.group.matrixWorldNeedsUpdate = true;
+      this.ctx.labels.spaceMoved(own);
       return;
     }
     e.matrix.multiplyMatrices(outer, e.local);

@@ -1,4 +1,9 @@
 // A renderer's unit shape (cube, sphere, cylinder) as one instance of a pool of its space.
+//
+// A ruler mark (a cube whose material says so) is drawn as a tick instead: one dark bar across the
+// tape, flat-coloured so that it stays crisp, thick enough along and across the tape to show as a
+// line from its sides and as a block from its ends; a whole-metre mark among finer marks is
+// longer.
 
 import { Color } from 'three';
 import type { Entry } from './entry.js';
@@ -6,6 +11,13 @@ import { alphaOf, layerOrder, OPAQUE_ALPHA, setColor } from './look.js';
 import { CYLINDER_LENGTH, type UnitShape } from './materials.js';
 import { Slot, takeSlot } from './pool.js';
 import type { Visual } from './visual.js';
+
+/** The material names of ruler marks, and their ticks' length (metres). */
+const TICK_LENGTH: Record<string, number> = { rulerMark: 0.05, rulerMetreMark: 0.09 };
+/** A tick bar's thickness across and along the tape (metres), and its colour. */
+const TICK_WIDTH = 0.006;
+const TICK_DEPTH = 0.004;
+const TICK_COLOR = new Color(0.03, 0.03, 0.04);
 
 export class ShapeVisual implements Visual {
   readonly slot = new Slot();
@@ -20,10 +32,21 @@ export class ShapeVisual implements Visual {
     const r = e.desc.renderer;
     const alpha = r ? alphaOf(r.color, e.desc.opacity) : 0;
     if (!r || !e.shown || !r.visible || r.shape === 'mesh' || !(alpha > 0)) {
-      this.slot.release();
+      this.dispose();
       return;
     }
     const panel = e.layer >= 0;
+    const tick = !panel && r.shape === 'cube' ? TICK_LENGTH[r.material] : undefined;
+    if (tick !== undefined) {
+      const pool = e.space!.pools.get({ shape: 'cube', doubleSided: false, lit: false, transparent: alpha < OPAQUE_ALPHA, renderOrder: 0 });
+      this.sx = TICK_WIDTH;
+      this.sy = tick;
+      this.sz = TICK_DEPTH;
+      this.tz = 0;
+      takeSlot(pool, this.slot, TICK_COLOR, alpha);
+      this.place(e);
+      return;
+    }
     const pool = e.space!.pools.get({
       shape: r.shape as UnitShape,
       doubleSided: r.doubleSided,

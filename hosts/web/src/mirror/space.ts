@@ -13,7 +13,13 @@ export class Space {
   readonly pools: Pools;
   private readonly text: { world: PackedText | null; panel: PackedText | null } = { world: null, panel: null };
 
-  constructor(private readonly parent: Object3D, private readonly lettering: Lettering, name: string) {
+  /** @param outer the space this one stands in (none for the world's). */
+  constructor(
+    private readonly parent: Object3D,
+    private readonly lettering: Lettering,
+    name: string,
+    readonly outer: Space | null = null,
+  ) {
     this.group.name = name;
     this.group.matrixAutoUpdate = false;
     parent.add(this.group);

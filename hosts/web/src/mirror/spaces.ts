@@ -29,7 +29,7 @@ export class Spaces {
       own = undefined;
     }
     if (e.rigid && !own) {
-      own = new Space(outer.group, this.lettering, `mirror-rigid-${e.slot}`);
+      own = new Space(outer.group, this.lettering, `mirror-rigid-${e.slot}`, outer);
       this.owned.set(e, own);
       this.all.add(own);
       e.matrix.identity();

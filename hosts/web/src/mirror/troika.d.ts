@@ -25,6 +25,16 @@ declare module 'troika-three-text' {
     gpuAccelerateSDF: boolean;
     unicodeFontsURL: string | null;
     depthOffset: number;
+    outlineWidth: number | string;
+    outlineBlur: number | string;
+    outlineOpacity: number;
+    outlineColor: Color | number | string;
+    /** The layout, once the text was set (troika's result: bounds in the text's own units). */
+    textRenderInfo?: {
+      blockBounds: number[];
+      visibleBounds?: number[];
+      fontData?: { capHeight: number; unitsPerEm: number }[];
+    } | null;
     sync(callback?: () => void): void;
     dispose(): void;
     /** Fills the text uniforms of `material` for a draw of this text (troika's internals). */

@@ -2,6 +2,7 @@
 // and what visuals reach beyond their entry.
 
 import type { Entry } from './entry.js';
+import type { LabelView } from './label_view.js';
 import type { Lettering } from './lettering.js';
 import type { Space } from './space.js';
 import type { Description, ObjectId } from './types.js';
@@ -31,5 +32,7 @@ export interface VisualContext {
   /** World space: where what is given in world coordinates is drawn (line points). */
   readonly world: Space;
   readonly lettering: Lettering;
+  /** Where room labels are turned and sized for the eye. */
+  readonly labels: LabelView;
   readonly outlets: Outlets;
 }

@@ -108,20 +108,27 @@ describe('measuring on the emulated headset', () => {
     const corners = [[0, 0, 0], [0.5, 0, 0], [0, 0.5, 0], [0, 0, 0.5]];
     let shapes = 0, labels = 0;
     for (const o of placed.filter((x) => x.active)) {
-      const check = (drawn, size, what) => {
+      // A mark is drawn as a tick of its own size, turned as the app turns the mark: its centre
+      // and its axes are the app's. A label is turned and sized for the eye about its anchor:
+      // its anchor is the app's.
+      const check = (drawn, size, what, axes) => {
         assert.ok(drawn, `${o.path}: no ${what} drawn`);
-        for (const c of corners) {
-          const want = rotate(o.rotation, c.map((v, i) => v * size[i] * o.scale[i])).map((v, i) => v + o.position[i]);
-          const got = apply(drawn, c);
-          assert.ok(norm(sub(got, want)) < 1e-4, `${o.path}: its ${what} at ${got} for ${c}, the app's at ${want}`);
+        const centre = apply(drawn, [0, 0, 0]);
+        assert.ok(norm(sub(centre, o.position)) < 1e-4, `${o.path}: its ${what} at ${centre}, the app's at ${o.position}`);
+        if (!axes) return;
+        for (const c of corners.slice(1)) {
+          const want = rotate(o.rotation, c.map((v, i) => v * size[i] * o.scale[i]));
+          const got = sub(apply(drawn, c), centre);
+          const cos = dot(got, want) / (norm(got) * norm(want));
+          assert.ok(cos > 1 - 1e-6, `${o.path}: its ${what} along ${got} for ${c}, the app's along ${want}`);
         }
       };
       if (o.size) {
-        check(o.shape, o.size, 'block');
+        check(o.shape, o.size, 'block', true);
         shapes++;
       }
       if (o.text) {
-        check(o.label, [1, 1, 1], 'label');
+        check(o.label, [1, 1, 1], 'label', false);
         labels++;
       }
     }
