@@ -28,7 +28,7 @@ export function rimGeometry(positions: ArrayLike<number>, indices: ArrayLike<num
     a.fromArray(positions as number[], i0 * 3);
     b.fromArray(positions as number[], i1 * 3);
     c.fromArray(positions as number[], i2 * 3);
-    n.subVectors(b, a).cross(c.clone().sub(a));
+    n.subVectors(b, a).cross(c.sub(a));
     if (n.lengthSq() < 1e-18) continue;
     n.normalize();
     for (let k = 0; k < 3; k++) {

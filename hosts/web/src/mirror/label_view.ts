@@ -377,12 +377,13 @@ export class LabelView {
   }
 }
 
+/** The matrix elements that hold a label's axes. */
+const AXES = [0, 1, 2, 4, 5, 6, 8, 9, 10];
+
 /** Whether a label drawn with `b` shows much as with `a`: at the same anchor (to a tenth of a
  *  millimetre), turned and sized within DRAWN_TOLERANCE of its font's size (about 6° and 10%).
  *  A label so close is not written again: a stretched tape's marks are not rewritten each frame
  *  for a turn no one sees. */
-const AXES = [0, 1, 2, 4, 5, 6, 8, 9, 10];
-
 function nearlyAs(a: Matrix4, b: Matrix4): boolean {
   const x = a.elements, y = b.elements;
   if (Math.abs(x[12] - y[12]) > 1e-4 || Math.abs(x[13] - y[13]) > 1e-4 || Math.abs(x[14] - y[14]) > 1e-4) return false;
